@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QLabel>
+
+#include "app/kavowindow.h"
+#include "controls/imagebutton.h"
+
+// Follow-up prompt after a save in "New gallery".
+class Dialog6 : public KavoWindow {
+    Q_OBJECT
+public:
+    Dialog6();
+
+    QLabel* Label1 = nullptr;
+    ImageButton* Image2 = nullptr;  // OK: go on
+    ImageButton* Image3 = nullptr;  // Cancel: finish
+
+    void Image2_Click();
+    void Image3_Click();
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QLabel>
+
+#include "app/kavowindow.h"
+#include "controls/imagebutton.h"
+
+// Follow-up prompt after a change or a delete in "Update gallery data".
+class Dialog7 : public KavoWindow {
+    Q_OBJECT
+public:
+    Dialog7();
+
+    QLabel* Label1 = nullptr;
+    ImageButton* Image2 = nullptr;  // OK: go on
+    ImageButton* Image3 = nullptr;  // Cancel: finish
+
+    void Image2_Click();
+    void Image3_Click();
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include "app/kavowindow.h"
+#include "controls/imagebutton.h"
+
+// The start notice, shown at each start until "Don't show me this again".
+class Dialog : public KavoWindow {
+    Q_OBJECT
+public:
+    Dialog();
+
+    QLabel* Label1 = nullptr;  // product title
+    QLabel* Label2 = nullptr;  // disclaimer
+    QLabel* Label3 = nullptr;  // "   V 2.0"
+    QLabel* Label4 = nullptr;  // "Don't show me this again"
+    QLabel* Label5 = nullptr;  // web address
+    QLabel* Label6 = nullptr;  // invitation
+    QLabel* Label7 = nullptr;  // designer credit
+    QLabel* Image1 = nullptr;  // logo
+    QCheckBox* Check1 = nullptr;
+    ImageButton* Image2 = nullptr;  // OK
+
+    void Image2_Click();
+};

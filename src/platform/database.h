@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+
+// The schedule's database engine: an SQLite 3 file reached through its C API.
+// Every failure throws DbError. Text values typed by the user are always bound
+// as parameters ("?" in the statement), never spliced into SQL.
+namespace platform {
+
+class DbError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class FieldType { Text, Integer };  // Integer is 16-bit signed
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;  // characters, for Text
+};
+
+// A snapshot: every row is read when it opens and the statement is finalized at
+// once, so a recordset kept open never holds a lock.
+class Recordset {
+public:
+    Recordset() = default;
+    bool atEnd() const { return position_ >= rows_.size(); }
+    void MoveNext();                              // throws DbError past the end
+    QVariant field(const QString& name) const;    // case-insensitive; throws DbError
+    QString text(const QString& name) const;      // the value as text ("" for NULL)
+    qsizetype rowCount() const { return rows_.size(); }
+    const QStringList& columns() const { return columns_; }
+
+private:
+    friend class Database;
+    QStringList columns_;
+    QList<QVariantList> rows_;
+    qsizetype position_ = 0;
+};
+
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // path is a program path (see FileSystem::hostPath). Create fails when the
+    // file exists; Open fails when it is missing or is not a database.
+    static std::unique_ptr<Database> CreateDatabase(const QString& path);
+    static std::unique_ptr<Database> OpenDatabase(const QString& path);
+
+    // Text sizes and the 16-bit range are CHECK constraints.
+    void CreateTable(const QString& table, const QList<FieldDef>& fields);
+    bool hasTable(const QString& table);
+
+    int Execute(const QString& sql, const QVariantList& params = {});  // rows changed
+    Recordset OpenRecordset(const QString& sql, const QVariantList& params = {});
+
+private:
+    explicit Database(sqlite3* handle);
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+// The program's paths are Windows-style texts (drive letter, colon,
+// backslashes). Here they map to host folders: a drive letter maps to a folder
+// (C: = the home folder, Z: = /, others from the settings section "Drives" of
+// the program's settings file, key = the letter); "\" and "/" separate
+// components; a bare name is relative to the working folder. A component that
+// Windows would refuse (<>:"|?* or a control character) is refused here too.
+namespace platform {
+
+class FsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class FileSystem {
+public:
+    // Settings application whose "Drives" section adds drive letters.
+    static void setSettingsApp(const QString& app);
+
+    static QString hostPath(const QString& path);  // throws FsError when refused or unmapped
+    static QString programPath(const QString& hostPath);  // a host path back in drive form
+    static QStringList drives();                    // "C:", "Z:", and configured ones, sorted
+    static QString driveFolder(const QString& drive);  // host folder of "X:", empty when unknown
+
+    static bool FileExists(const QString& path);    // false for folders and refused names
+    static bool FolderExists(const QString& path);
+    static void DeleteFile(const QString& path);    // throws FsError
+    static void CreateTextFile(const QString& path, bool overwrite = true);  // empty file; throws
+    static void CreateFolder(const QString& path);  // one level; throws when it cannot be made
+
+    static void AppendLine(const QString& path, const QString& line);  // line + CRLF; throws
+    static void WriteFile(const QString& path, const QByteArray& bytes);  // whole file, atomic
+};
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#include "platform/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace platform {
+
+namespace {
+
+QString configHome() {
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty()) return xdg;
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
+}  // namespace
+
+QString settingsFilePath(const QString& app) {
+    return configHome() + QLatin1Char('/') + app + QStringLiteral(".ini");
+}
+
+QString GetSetting(const QString& app, const QString& section, const QString& key) {
+    // A fresh QSettings per call: the path follows the environment, and a
+    // value written by another window is seen at once.
+    QSettings store(settingsFilePath(app), QSettings::IniFormat);
+    if (store.status() != QSettings::NoError) return QString();
+    const QVariant value = store.value(section + QLatin1Char('/') + key);
+    if (!value.isValid() || value.typeId() != QMetaType::QString) return QString();
+    return value.toString();
+}
+
+void SaveSetting(const QString& app, const QString& section, const QString& key,
+                 const QString& value) {
+    const QString path = settingsFilePath(app);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSettings store(path, QSettings::IniFormat);
+    store.setValue(section + QLatin1Char('/') + key, value);
+    store.sync();
+}
+
+}  // namespace platform
