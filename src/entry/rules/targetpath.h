@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Rules that tie a web address to a target file and a target text to folders.
+// Targets are Windows-style texts: a drive root ("C:\"), folders separated by
+// "\", then the file name.
+namespace targetpath {
+
+inline const QString kDownloadRoot = QStringLiteral("c:\\KAVODownloads");
+
+// The URL box keeps a text beginning with "http://" or "https://"; anything
+// else becomes "http://".
+QString urlBoxRule(const QString& text);
+
+// The target proposed for an address: the download root, the host, then the
+// path with "/" turned into "\" ("principal.htm" when the address ends in
+// "/"). Dot segments are dropped so the target stays under the root.
+QString defaultTarget(const QString& url);
+
+// Split at the last backslash; none when the target has no backslash.
+struct Split {
+    QString folder;  // up to and including the last backslash
+    QString file;    // after it (may be empty)
+};
+std::optional<Split> split(const QString& target);
+
+// True when the target begins with a drive letter, ":" and "\".
+bool hasDriveRoot(const QString& target);
+
+// The folders a folder part needs, outermost first, each ending in "\"
+// ("C:\a\b\" gives "C:\a\", "C:\a\b\"). A part of three characters or fewer
+// needs none.
+QStringList foldersOf(const QString& folderPart);
+
+// "?", "&", "*", "%" or "=" in a file name.
+bool hasInvalidFileChars(const QString& fileName);
+
+}  // namespace targetpath
