@@ -20,8 +20,8 @@ struct StatementCloser {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
 [[noreturn]] void fail(sqlite3* db, const QString& what) {
-    throw DbError((what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)))
-                      .toStdString());
+    throw DbError(
+        (what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db))).toStdString());
 }
 
 QString hostFile(const QString& path) {
@@ -134,9 +134,7 @@ QString Recordset::text(const QString& name) const {
     return value.toString();
 }
 
-Database::Database(sqlite3* handle) : db_(handle) {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-}
+Database::Database(sqlite3* handle) : db_(handle) { sqlite3_busy_timeout(db_, kBusyTimeoutMs); }
 
 Database::~Database() { sqlite3_close(db_); }
 
@@ -147,7 +145,7 @@ sqlite3* openHandle(const QString& file, int flags) {
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
-                                        : QString::fromUtf8(sqlite3_errstr(rc));
+                                       : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(handle);
         throw DbError((file + QStringLiteral(": ") + message).toStdString());
     }
@@ -163,8 +161,8 @@ std::unique_ptr<Database> Database::CreateDatabase(const QString& path) {
     {
         QFile fresh(file);
         if (!fresh.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw DbError((file + QStringLiteral(": cannot create: ") + fresh.errorString())
-                              .toStdString());
+            throw DbError(
+                (file + QStringLiteral(": cannot create: ") + fresh.errorString()).toStdString());
     }
     sqlite3* handle = nullptr;
     try {
@@ -178,7 +176,8 @@ std::unique_ptr<Database> Database::CreateDatabase(const QString& path) {
 
 std::unique_ptr<Database> Database::OpenDatabase(const QString& path) {
     const QString file = hostFile(path);
-    if (!QFileInfo(file).isFile()) throw DbError((file + QStringLiteral(": no such file")).toStdString());
+    if (!QFileInfo(file).isFile())
+        throw DbError((file + QStringLiteral(": no such file")).toStdString());
     // SQLite takes some tiny files for empty databases and would then write into
     // them; only an empty file or one with the SQLite header is a database here.
     {
@@ -206,12 +205,14 @@ void Database::CreateTable(const QString& table, const QList<FieldDef>& fields) 
         else
             columns << QStringLiteral("%1 INTEGER CHECK(%1 BETWEEN -32768 AND 32767)").arg(name);
     }
-    Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table), columns.join(QStringLiteral(", "))));
+    Execute(QStringLiteral("CREATE TABLE %1 (%2)")
+                .arg(quoted(table), columns.join(QStringLiteral(", "))));
 }
 
 bool Database::hasTable(const QString& table) {
     const Recordset rs = OpenRecordset(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+        QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
         {table});
     return !rs.atEnd();
 }

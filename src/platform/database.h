@@ -33,9 +33,9 @@ class Recordset {
 public:
     Recordset() = default;
     bool atEnd() const { return position_ >= rows_.size(); }
-    void MoveNext();                              // throws DbError past the end
-    QVariant field(const QString& name) const;    // case-insensitive; throws DbError
-    QString text(const QString& name) const;      // the value as text ("" for NULL)
+    void MoveNext();                            // throws DbError past the end
+    QVariant field(const QString& name) const;  // case-insensitive; throws DbError
+    QString text(const QString& name) const;    // the value as text ("" for NULL)
     qsizetype rowCount() const { return rows_.size(); }
     const QStringList& columns() const { return columns_; }
 

@@ -80,6 +80,7 @@ bool refusedComponent(const QString& component) {
 void FileSystem::setSettingsApp(const QString& app) { settingsApp() = app; }
 
 QString FileSystem::hostPath(const QString& path) {
+    if (path.isEmpty()) refuse(path, QStringLiteral("empty path"));
     if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]))
         refuse(path, QStringLiteral("network paths are not supported"));
 
@@ -99,8 +100,8 @@ QString FileSystem::hostPath(const QString& path) {
             rest = here.mid(2);
     } else {
         drive = here[0];
-        rest = !path.isEmpty() && isSeparator(path[0]) ? path
-                                                        : here.mid(2) + QLatin1Char('\\') + path;
+        rest =
+            !path.isEmpty() && isSeparator(path[0]) ? path : here.mid(2) + QLatin1Char('\\') + path;
     }
 
     const QString folder = map.value(drive);

@@ -23,10 +23,14 @@ std::unique_ptr<Database> freshTable(const QString& name = QStringLiteral("t.mdb
 }
 
 qint64 rowCount(Database& db) {
-    return db.OpenRecordset(QStringLiteral("SELECT count(*) AS n FROM URL_COPY")).field("n").toLongLong();
+    return db.OpenRecordset(QStringLiteral("SELECT count(*) AS n FROM URL_COPY"))
+        .field("n")
+        .toLongLong();
 }
 
-QString fileIn(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+QString fileIn(const QString& folder, const QString& name) {
+    return folder + QLatin1Char('/') + name;
+}
 
 }  // namespace
 
@@ -39,8 +43,9 @@ private slots:
         auto db = Database::CreateDatabase(QStringLiteral("Bdatos.mdb"));
         QVERIFY(QFileInfo(fileIn(work_, "Bdatos.mdb")).isFile());
         QVERIFY(!db->hasTable(QStringLiteral("URL_COPY")));
-        QCOMPARE(db->OpenRecordset(QStringLiteral("SELECT count(*) AS n FROM sqlite_master")).text("n"),
-                 QStringLiteral("0"));
+        QCOMPARE(
+            db->OpenRecordset(QStringLiteral("SELECT count(*) AS n FROM sqlite_master")).text("n"),
+            QStringLiteral("0"));
     }
 
     // Whatever already has the name is left exactly as it was.
@@ -72,7 +77,8 @@ private slots:
     }
 
     void createInAMissingFolderFails() {
-        QVERIFY_THROWS_EXCEPTION(DbError, Database::CreateDatabase(QStringLiteral("nofolder\\x.mdb")));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 Database::CreateDatabase(QStringLiteral("nofolder\\x.mdb")));
         QVERIFY(sandbox::entriesOf(work_).isEmpty());
     }
 
@@ -90,9 +96,9 @@ private slots:
         QTest::newRow("random bytes") << "Bdatos.mdb" << random << false;
         QTest::newRow("short text") << "Bdatos.mdb" << QByteArray("hello") << false;
         QTest::newRow("one byte") << "Bdatos.mdb" << QByteArray("x") << false;
-        QTest::newRow("html page") << "Bdatos.mdb"
-                                   << QByteArray("<html><body>page</body></html>\r\n").repeated(50)
-                                   << false;
+        QTest::newRow("html page")
+            << "Bdatos.mdb" << QByteArray("<html><body>page</body></html>\r\n").repeated(50)
+            << false;
         QTest::newRow("folder") << "Bdatos.mdb" << QByteArray() << true;
         QTest::newRow("refused name") << "Bd?atos.mdb" << QByteArray() << false;
     }
@@ -169,7 +175,8 @@ private slots:
         QTest::addColumn<bool>("stored");
         QTest::newRow("ORIGEN 255") << "ORIGEN" << QVariant(QString(255, 'a')) << true;
         QTest::newRow("ORIGEN 256") << "ORIGEN" << QVariant(QString(256, 'a')) << false;
-        QTest::newRow("ORIGEN 255 accented") << "ORIGEN" << QVariant(QString(255, QChar(0xF1))) << true;
+        QTest::newRow("ORIGEN 255 accented")
+            << "ORIGEN" << QVariant(QString(255, QChar(0xF1))) << true;
         QTest::newRow("HORA 100") << "HORA" << QVariant(QString(100, '0')) << true;
         QTest::newRow("HORA 101") << "HORA" << QVariant(QString(101, '0')) << false;
         QTest::newRow("LUNES 32767") << "LUNES" << QVariant(32767) << true;
@@ -214,11 +221,13 @@ private slots:
     void boundTextIsStoredAsTyped() {
         QFETCH(QString, text);
         auto db = freshTable();
-        QCOMPARE(db->Execute(QStringLiteral("INSERT INTO URL_COPY (ORIGEN, LUNES, HORA) VALUES (?, ?, ?)"),
-                             {text, 1, QStringLiteral("08")}),
+        QCOMPARE(db->Execute(
+                     QStringLiteral("INSERT INTO URL_COPY (ORIGEN, LUNES, HORA) VALUES (?, ?, ?)"),
+                     {text, 1, QStringLiteral("08")}),
                  1);
         QVERIFY(db->hasTable(QStringLiteral("URL_COPY")));
-        Recordset rs = db->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY WHERE ORIGEN = ?"), {text});
+        Recordset rs =
+            db->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY WHERE ORIGEN = ?"), {text});
         QVERIFY(!rs.atEnd());
         QCOMPARE(rs.text("ORIGEN"), text);
         QVERIFY(!rs.field("ORIGEN").isNull());
@@ -246,8 +255,10 @@ private slots:
     void fieldsByAnyCase() {
         auto db = freshTable();
         db->Execute(QStringLiteral("INSERT INTO URL_COPY VALUES ('a', 1, '08')"));
-        Recordset rs = db->OpenRecordset(QStringLiteral("select origen, Lunes, hora from url_copy"));
-        for (const char* name : {"ORIGEN", "origen", "Origen", "oRiGeN"}) QCOMPARE(rs.text(name), "a");
+        Recordset rs =
+            db->OpenRecordset(QStringLiteral("select origen, Lunes, hora from url_copy"));
+        for (const char* name : {"ORIGEN", "origen", "Origen", "oRiGeN"})
+            QCOMPARE(rs.text(name), "a");
         QCOMPARE(rs.field("LUNES").toInt(), 1);
         QCOMPARE(rs.text("HORA"), "08");
         QVERIFY_THROWS_EXCEPTION(DbError, rs.field("DESTINO"));
@@ -261,11 +272,16 @@ private slots:
     void executeCountsTheRowsItChanged() {
         auto db = freshTable();
         for (const char* origen : {"a", "a", "b"})
-            QCOMPARE(db->Execute(QStringLiteral("INSERT INTO URL_COPY (ORIGEN, LUNES) VALUES (?, 0)"),
-                                 {QString::fromLatin1(origen)}),
-                     1);
-        QCOMPARE(db->Execute(QStringLiteral("UPDATE URL_COPY SET LUNES = 1 WHERE Origen = ?"), {"a"}), 2);
-        QCOMPARE(db->Execute(QStringLiteral("UPDATE URL_COPY SET LUNES = 1 WHERE Origen = ?"), {"zz"}), 0);
+            QCOMPARE(
+                db->Execute(QStringLiteral("INSERT INTO URL_COPY (ORIGEN, LUNES) VALUES (?, 0)"),
+                            {QString::fromLatin1(origen)}),
+                1);
+        QCOMPARE(
+            db->Execute(QStringLiteral("UPDATE URL_COPY SET LUNES = 1 WHERE Origen = ?"), {"a"}),
+            2);
+        QCOMPARE(
+            db->Execute(QStringLiteral("UPDATE URL_COPY SET LUNES = 1 WHERE Origen = ?"), {"zz"}),
+            0);
         QCOMPARE(db->Execute(QStringLiteral("DELETE FROM URL_COPY WHERE origen = ?"), {"a"}), 2);
         QCOMPARE(rowCount(*db), 1);
         QCOMPARE(db->Execute(QStringLiteral("CREATE TABLE OTHER (X TEXT)")), 0);
@@ -275,14 +291,16 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariantList>("params");
         QTest::newRow("syntax") << "INSERT INTO URL_COPY VALUE ('a')" << QVariantList{};
-        QTest::newRow("unknown table") << "INSERT INTO URL_COPYX (ORIGEN) VALUES ('a')" << QVariantList{};
-        QTest::newRow("unknown column") << "INSERT INTO URL_COPY (ORIGENX) VALUES ('a')" << QVariantList{};
+        QTest::newRow("unknown table")
+            << "INSERT INTO URL_COPYX (ORIGEN) VALUES ('a')" << QVariantList{};
+        QTest::newRow("unknown column")
+            << "INSERT INTO URL_COPY (ORIGENX) VALUES ('a')" << QVariantList{};
         QTest::newRow("second statement")
             << "INSERT INTO URL_COPY (ORIGEN) VALUES ('a'); DROP TABLE URL_COPY" << QVariantList{};
-        QTest::newRow("too few parameters") << "INSERT INTO URL_COPY (ORIGEN, HORA) VALUES (?, ?)"
-                                            << QVariantList{"a"};
-        QTest::newRow("too many parameters") << "INSERT INTO URL_COPY (ORIGEN) VALUES (?)"
-                                             << QVariantList{"a", "b"};
+        QTest::newRow("too few parameters")
+            << "INSERT INTO URL_COPY (ORIGEN, HORA) VALUES (?, ?)" << QVariantList{"a"};
+        QTest::newRow("too many parameters")
+            << "INSERT INTO URL_COPY (ORIGEN) VALUES (?)" << QVariantList{"a", "b"};
         QTest::newRow("empty") << "  " << QVariantList{};
     }
     void badStatementsFailWithoutEffect() {
@@ -297,7 +315,9 @@ private slots:
 
     void trailingSemicolonAndCommentAreOneStatement() {
         auto db = freshTable();
-        QCOMPARE(db->Execute(QStringLiteral("INSERT INTO URL_COPY (ORIGEN) VALUES (?); -- done\n"), {"a"}), 1);
+        QCOMPARE(db->Execute(QStringLiteral("INSERT INTO URL_COPY (ORIGEN) VALUES (?); -- done\n"),
+                             {"a"}),
+                 1);
         QCOMPARE(rowCount(*db), 1);
     }
 
@@ -306,23 +326,28 @@ private slots:
     void snapshotDoesNotBlockAWriter() {
         auto reader = freshTable();
         for (int i = 0; i < 3; ++i)
-            reader->Execute(QStringLiteral("INSERT INTO URL_COPY (ORIGEN) VALUES (?)"), {QString::number(i)});
+            reader->Execute(QStringLiteral("INSERT INTO URL_COPY (ORIGEN) VALUES (?)"),
+                            {QString::number(i)});
         Recordset due = reader->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY"));
         due.MoveNext();  // part way through, as in a round
 
         auto writer = Database::OpenDatabase(QStringLiteral("t.mdb"));
-        QCOMPARE(writer->Execute(QStringLiteral("INSERT INTO URL_COPY (ORIGEN) VALUES ('new')")), 1);
+        QCOMPARE(writer->Execute(QStringLiteral("INSERT INTO URL_COPY (ORIGEN) VALUES ('new')")),
+                 1);
         QCOMPARE(writer->Execute(QStringLiteral("DELETE FROM URL_COPY WHERE ORIGEN = '2'")), 1);
 
         QCOMPARE(due.rowCount(), 3);  // the snapshot keeps what it read
         QCOMPARE(due.text("ORIGEN"), "1");
         due.MoveNext();
         QCOMPARE(due.text("ORIGEN"), "2");
-        QCOMPARE(reader->OpenRecordset(QStringLiteral("SELECT count(*) AS n FROM URL_COPY")).text("n"), "3");
-        QCOMPARE(Database::OpenDatabase(QStringLiteral("t.mdb"))
-                     ->OpenRecordset(QStringLiteral("SELECT ORIGEN FROM URL_COPY WHERE ORIGEN = 'new'"))
-                     .rowCount(),
-                 1);
+        QCOMPARE(
+            reader->OpenRecordset(QStringLiteral("SELECT count(*) AS n FROM URL_COPY")).text("n"),
+            "3");
+        QCOMPARE(
+            Database::OpenDatabase(QStringLiteral("t.mdb"))
+                ->OpenRecordset(QStringLiteral("SELECT ORIGEN FROM URL_COPY WHERE ORIGEN = 'new'"))
+                .rowCount(),
+            1);
     }
 
     void handleIsClosedWithTheObject() {

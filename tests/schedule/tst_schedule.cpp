@@ -13,32 +13,36 @@ using platform::Recordset;
 namespace {
 
 QString storedSetting() {
-    return platform::GetSetting(schedule::kSettingsApp, schedule::kBindingsSection, schedule::kNameKey);
+    return platform::GetSetting(schedule::kSettingsApp, schedule::kBindingsSection,
+                                schedule::kNameKey);
 }
 
 void storeSetting(const QString& value) {
-    platform::SaveSetting(schedule::kSettingsApp, schedule::kBindingsSection, schedule::kNameKey, value);
+    platform::SaveSetting(schedule::kSettingsApp, schedule::kBindingsSection, schedule::kNameKey,
+                          value);
 }
 
 // "NAME TYPE" of each column of URL_COPY, in order, as the file holds them.
 QStringList columnsOf(Database& db) {
     QStringList columns;
-    for (Recordset info = db.OpenRecordset(QStringLiteral("PRAGMA table_info(URL_COPY)")); !info.atEnd();
-         info.MoveNext())
+    for (Recordset info = db.OpenRecordset(QStringLiteral("PRAGMA table_info(URL_COPY)"));
+         !info.atEnd(); info.MoveNext())
         columns << info.text("name") + ' ' + info.text("type");
     return columns;
 }
 
-const QStringList kColumns{"ORIGEN TEXT",  "DESTINO TEXT", "LUNES INTEGER",  "MARTES INTEGER",
-                           "MIERCOLES INTEGER", "JUEVES INTEGER", "VIERNES INTEGER", "SABADO INTEGER",
-                           "DOMINGO INTEGER",   "SOBREESCRIBIR INTEGER", "HORA TEXT"};
+const QStringList kColumns{"ORIGEN TEXT",           "DESTINO TEXT",      "LUNES INTEGER",
+                           "MARTES INTEGER",        "MIERCOLES INTEGER", "JUEVES INTEGER",
+                           "VIERNES INTEGER",       "SABADO INTEGER",    "DOMINGO INTEGER",
+                           "SOBREESCRIBIR INTEGER", "HORA TEXT"};
 
 // A schedule made by an earlier run, with one row in it.
 void earlierSchedule(const QString& name) {
     auto db = Database::CreateDatabase(name);
     db->CreateTable(QStringLiteral("URL_COPY"), schedule::urlCopyFields());
-    db->Execute(QStringLiteral("INSERT INTO URL_COPY VALUES (?, ?, 1, 0, 0, 0, 0, 0, 1, 1, '0813')"),
-                {QStringLiteral("http://h/g.htm"), QStringLiteral("C:\\KAVODownloads\\h\\g.htm")});
+    db->Execute(
+        QStringLiteral("INSERT INTO URL_COPY VALUES (?, ?, 1, 0, 0, 0, 0, 0, 1, 1, '0813')"),
+        {QStringLiteral("http://h/g.htm"), QStringLiteral("C:\\KAVODownloads\\h\\g.htm")});
 }
 
 }  // namespace
@@ -76,12 +80,15 @@ private slots:
         // The table keeps its limits in the file for every later open.
         auto later = schedule::open();
         QCOMPARE(columnsOf(*later), kColumns);
-        QVERIFY_THROWS_EXCEPTION(DbError, later->Execute(QStringLiteral("INSERT INTO URL_COPY (HORA) VALUES (?)"),
-                                                         {QString(101, '0')}));
-        QVERIFY_THROWS_EXCEPTION(DbError, later->Execute(QStringLiteral("INSERT INTO URL_COPY (DESTINO) VALUES (?)"),
-                                                         {QString(256, 'd')}));
-        QVERIFY_THROWS_EXCEPTION(DbError,
-                                 later->Execute(QStringLiteral("INSERT INTO URL_COPY (SOBREESCRIBIR) VALUES (40000)")));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, later->Execute(QStringLiteral("INSERT INTO URL_COPY (HORA) VALUES (?)"),
+                                    {QString(101, '0')}));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, later->Execute(QStringLiteral("INSERT INTO URL_COPY (DESTINO) VALUES (?)"),
+                                    {QString(256, 'd')}));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError,
+            later->Execute(QStringLiteral("INSERT INTO URL_COPY (SOBREESCRIBIR) VALUES (40000)")));
         QCOMPARE(later->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY")).rowCount(), 0);
     }
 
@@ -133,7 +140,9 @@ private slots:
         earlierSchedule(QStringLiteral("Bdatos.mdb"));
         QVERIFY_THROWS_EXCEPTION(DbError, schedule::open());
         storeSetting(QStringLiteral(" Bdatos.mdb "));
-        QCOMPARE(schedule::open()->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY")).rowCount(), 1);
+        QCOMPARE(
+            schedule::open()->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY")).rowCount(),
+            1);
     }
 
     // A schedule left by an earlier run is used as it is: same bytes, same rows.
@@ -203,14 +212,16 @@ private slots:
     }
 
     void readOnlyWorkingFolderWritesNothing() {
-        QFile::setPermissions(work_, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                         QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        QFile::setPermissions(work_, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                         QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                         QFileDevice::ReadOther | QFileDevice::ExeOther);
         {
             sandbox::ModesEnforced modes;
             if (!modes.active()) QSKIP("file modes do not bind this process");
             QVERIFY_THROWS_EXCEPTION(DbError, schedule::create(QStringLiteral("Bdatos")));
         }
-        QFile::setPermissions(work_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            work_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(sandbox::entriesOf(work_).isEmpty());
         QVERIFY(!QFileInfo::exists(sandbox::settingsFile()));
         QVERIFY(schedule::needsCreation());
