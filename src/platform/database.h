@@ -33,9 +33,9 @@ class Recordset {
 public:
     Recordset() = default;
     bool atEnd() const { return position_ >= rows_.size(); }
-    void MoveNext();                              // throws DbError past the end
-    QVariant field(const QString& name) const;    // case-insensitive; throws DbError
-    QString text(const QString& name) const;      // the value as text ("" for NULL)
+    void MoveNext();                            // throws DbError past the end
+    QVariant field(const QString& name) const;  // case-insensitive; throws DbError
+    QString text(const QString& name) const;    // the value as text ("" for NULL)
     qsizetype rowCount() const { return rows_.size(); }
     const QStringList& columns() const { return columns_; }
 
@@ -52,8 +52,10 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // path is a program path (see FileSystem::hostPath). Create fails when the
-    // file exists; Open fails when it is missing or is not a database.
+    // path is a program path (see FileSystem::hostPath), resolved at each call.
+    // Create fails when anything has that name and never touches it; Open fails
+    // when the file is missing or is not a database (an empty file is an empty
+    // database: it is what a create cut short leaves behind).
     static std::unique_ptr<Database> CreateDatabase(const QString& path);
     static std::unique_ptr<Database> OpenDatabase(const QString& path);
 

@@ -6,11 +6,14 @@
 #include <stdexcept>
 
 // The program's paths are Windows-style texts (drive letter, colon,
-// backslashes). Here they map to host folders: a drive letter maps to a folder
-// (C: = the home folder, Z: = /, others from the settings section "Drives" of
-// the program's settings file, key = the letter); "\" and "/" separate
-// components; a bare name is relative to the working folder. A component that
-// Windows would refuse (<>:"|?* or a control character) is refused here too.
+// backslashes). Here they map to host folders: a drive letter, in either case,
+// maps to a folder (C: = the home folder, Z: = / always, others - and another
+// C: - from the settings section "Drives" of the program's settings file,
+// key = the letter, value = an absolute host folder); "\" and "/" separate
+// components; a bare name is relative to the working folder of the moment and
+// "\x" lies on the working folder's drive; ".." stops at a drive's root. A
+// component that Windows would refuse (<>:"|?* or a control character) and a
+// network path ("\\server\share") are refused.
 namespace platform {
 
 class FsError : public std::runtime_error {
@@ -23,18 +26,18 @@ public:
     // Settings application whose "Drives" section adds drive letters.
     static void setSettingsApp(const QString& app);
 
-    static QString hostPath(const QString& path);  // throws FsError when refused or unmapped
+    static QString hostPath(const QString& path);         // throws FsError when refused or unmapped
     static QString programPath(const QString& hostPath);  // a host path back in drive form
-    static QStringList drives();                    // "C:", "Z:", and configured ones, sorted
-    static QString driveFolder(const QString& drive);  // host folder of "X:", empty when unknown
+    static QStringList drives();                          // "C:", "Z:", and configured ones, sorted
+    static QString driveFolder(const QString& drive);     // host folder of "X:", empty when unknown
 
-    static bool FileExists(const QString& path);    // false for folders and refused names
+    static bool FileExists(const QString& path);  // false for folders and refused names
     static bool FolderExists(const QString& path);
-    static void DeleteFile(const QString& path);    // throws FsError
+    static void DeleteFile(const QString& path);                             // throws FsError
     static void CreateTextFile(const QString& path, bool overwrite = true);  // empty file; throws
     static void CreateFolder(const QString& path);  // one level; throws when it cannot be made
 
-    static void AppendLine(const QString& path, const QString& line);  // line + CRLF; throws
+    static void AppendLine(const QString& path, const QString& line);     // line + CRLF; throws
     static void WriteFile(const QString& path, const QByteArray& bytes);  // whole file, atomic
 };
 

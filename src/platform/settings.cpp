@@ -14,6 +14,11 @@ QString configHome() {
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
+QString plainText(const QVariant& value) {
+    if (!value.isValid() || value.typeId() != QMetaType::QString) return QString();
+    return value.toString();
+}
+
 }  // namespace
 
 QString settingsFilePath(const QString& app) {
@@ -25,9 +30,19 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
     // value written by another window is seen at once.
     QSettings store(settingsFilePath(app), QSettings::IniFormat);
     if (store.status() != QSettings::NoError) return QString();
-    const QVariant value = store.value(section + QLatin1Char('/') + key);
-    if (!value.isValid() || value.typeId() != QMetaType::QString) return QString();
-    return value.toString();
+    return plainText(store.value(section + QLatin1Char('/') + key));
+}
+
+QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString& section) {
+    QSettings store(settingsFilePath(app), QSettings::IniFormat);
+    QList<QPair<QString, QString>> entries;
+    if (store.status() != QSettings::NoError) return entries;
+    store.beginGroup(section);
+    for (const QString& key : store.childKeys()) {
+        const QString value = plainText(store.value(key));
+        if (!value.isEmpty()) entries.append({key, value});
+    }
+    return entries;
 }
 
 void SaveSetting(const QString& app, const QString& section, const QString& key,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // Per-user settings: one INI file per application name under
@@ -11,5 +13,8 @@ QString settingsFilePath(const QString& app);
 QString GetSetting(const QString& app, const QString& section, const QString& key);
 void SaveSetting(const QString& app, const QString& section, const QString& key,
                  const QString& value);
+// Every key of a section with its value, sorted by key; values that are not
+// plain text read as absent, as in GetSetting.
+QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString& section);
 
 }  // namespace platform

@@ -14,6 +14,7 @@ inline const QString kSettingsApp = QStringLiteral("VU 6 Zuzizezu Daru");
 inline const QString kBindingsSection = QStringLiteral("Dynamic bindings");
 inline const QString kNameKey = QStringLiteral("base64");
 inline const QString kDefaultFileName = QStringLiteral("Bdatos.mdb");
+inline const QString kTableName = QStringLiteral("URL_COPY");
 
 // ORIGEN, DESTINO (Text 255), LUNES ... DOMINGO, SOBREESCRIBIR (Integer),
 // HORA (Text 100), in this order.

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <memory>
+
+class QTemporaryFile;
+
+// File access for the transfer. Paths are program paths (see FileSystem);
+// every failure throws platform::FsError, and every file is closed on every path.
+namespace platform {
+
+// Writes a target in pieces without ever exposing a half-written file: the
+// bytes go to "<target name>.kavopart-XXXXXX" beside the target, and commit()
+// renames that over the target. Destroyed without a commit, it removes the
+// temporary file, so the previous target stays byte for byte as it was.
+class AtomicWriter {
+public:
+    explicit AtomicWriter(const QString& target);  // throws when the folder cannot take the file
+    ~AtomicWriter();
+    AtomicWriter(const AtomicWriter&) = delete;
+    AtomicWriter& operator=(const AtomicWriter&) = delete;
+
+    void write(const QByteArray& bytes);
+    void commit();  // the target now holds exactly the bytes written
+    qint64 written() const { return written_; }
+    QString partHostPath() const;  // the temporary file, while it exists
+
+    static inline const QString kPartMarker = QStringLiteral(".kavopart-");
+    // Removes the temporary files a killed run left beside the target; returns
+    // how many. Other files are never touched.
+    static int removeStale(const QString& target);
+
+private:
+    QString targetHost_;
+    std::unique_ptr<QTemporaryFile> part_;
+    qint64 written_ = 0;
+    bool committed_ = false;
+};
+
+// Reads a file from the start to its end in blocks.
+class FileReader {
+public:
+    explicit FileReader(const QString& path);  // throws when it is not a readable file
+    QByteArray read(qint64 maxBytes);          // the next bytes; empty at the end
+    bool atEnd() const { return file_.atEnd(); }
+    qint64 size() const { return file_.size(); }
+
+private:
+    QFile file_;
+};
+
+}  // namespace platform

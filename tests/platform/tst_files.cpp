@@ -1,0 +1,210 @@
+#include <QtTest>
+
+#include "platform/files.h"
+#include "platform/filesystem.h"
+#include "support/hostfiles.h"
+#include "support/sandbox.h"
+
+using platform::AtomicWriter;
+using platform::FileReader;
+using platform::FsError;
+
+namespace {
+
+QByteArray pattern(int size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i) bytes[i] = char((i * 7 + 3) % 256);
+    return bytes;
+}
+
+QStringList partFilesIn(const QString& folder) {
+    return sandbox::entriesOf(folder).filter(AtomicWriter::kPartMarker);
+}
+
+}  // namespace
+
+class TestFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { work_ = sandbox::freshWorkDir(); }
+
+    void commitReplacesTheTarget_data() {
+        QTest::addColumn<QByteArray>("old");  // null: no target yet
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::newRow("new target") << QByteArray() << QList<QByteArray>{"<html>", "</html>"};
+        QTest::newRow("longer than the old one")
+            << QByteArray("old") << QList<QByteArray>{pattern(1024), pattern(1024), pattern(476)};
+        QTest::newRow("shorter than the old one")
+            << pattern(5000) << QList<QByteArray>{QByteArray("\x00\r\n", 3)};
+        QTest::newRow("empty body") << QByteArray("old") << QList<QByteArray>{};
+    }
+    void commitReplacesTheTarget() {
+        QFETCH(QByteArray, old);
+        QFETCH(QList<QByteArray>, pieces);
+        const QString target = work_ + "/page.htm";
+        if (!old.isNull()) sandbox::writeBytes(target, old);
+        QByteArray expected;
+        {
+            AtomicWriter writer("page.htm");
+            for (const QByteArray& piece : pieces) {
+                writer.write(piece);
+                expected += piece;
+            }
+            QCOMPARE(writer.written(), expected.size());
+            writer.commit();
+            QCOMPARE(sandbox::readBytes(target), expected);
+            QCOMPARE(sandbox::openDescriptorsTo(target), 0);
+        }
+        QCOMPARE(sandbox::readBytes(target), expected);
+        QCOMPARE(sandbox::entriesOf(work_), QStringList{"page.htm"});
+    }
+
+    // A transfer that fails part way leaves the previous copy exactly as it was.
+    void abandonedWriteLeavesTheOldFile() {
+        const QString target = work_ + "/page.htm";
+        const QByteArray old = pattern(3000);
+        sandbox::writeBytes(target, old);
+        {
+            AtomicWriter writer("page.htm");
+            writer.write(pattern(1024));
+            writer.write("tail");
+            const QString part = writer.partHostPath();
+            QCOMPARE(QFileInfo(part).absolutePath(), work_);
+            QVERIFY2(QRegularExpression("^page\\.htm\\.kavopart-[A-Za-z0-9]{6}$")
+                         .match(QFileInfo(part).fileName())
+                         .hasMatch(),
+                     qPrintable(part));
+            QCOMPARE(sandbox::readBytes(target), old);
+        }
+        QCOMPARE(sandbox::readBytes(target), old);
+        QCOMPARE(sandbox::entriesOf(work_), QStringList{"page.htm"});
+    }
+
+    void abandonedFirstWriteLeavesNothing() {
+        QString part;
+        {
+            AtomicWriter writer("C:\\page.htm");
+            writer.write("partial");
+            part = writer.partHostPath();
+            QCOMPARE(QFileInfo(part).absolutePath(), sandbox::home());
+            QVERIFY(QFileInfo(part).isFile());
+        }
+        QVERIFY(!QFileInfo::exists(part));
+        QVERIFY(!QFileInfo::exists(sandbox::home() + "/page.htm"));
+        QVERIFY(partFilesIn(sandbox::home()).isEmpty());
+    }
+
+    void committedFileGetsUsualPermissions() {
+        sandbox::writeBytes(work_ + "/plain", "x");
+        AtomicWriter fresh("fresh.htm");
+        fresh.commit();
+        QCOMPARE(QFileInfo(work_ + "/fresh.htm").permissions(),
+                 QFileInfo(work_ + "/plain").permissions());
+
+        const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ReadUser | QFileDevice::WriteUser |
+                            QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QFile::setPermissions(work_ + "/plain", shared);
+        AtomicWriter replacing("plain");
+        replacing.write("y");
+        replacing.commit();
+        QCOMPARE(QFileInfo(work_ + "/plain").permissions(), shared);
+        QCOMPARE(sandbox::readBytes(work_ + "/plain"), "y");
+    }
+
+    void targetsThatCannotBeWritten_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("missing folder") << "missing\\page.htm";
+        QTest::newRow("refused name") << "page?id=3";
+        QTest::newRow("network path") << "\\\\server\\share\\page.htm";
+    }
+    void targetsThatCannotBeWritten() {
+        QFETCH(QString, target);
+        QVERIFY_THROWS_EXCEPTION(FsError, AtomicWriter{target});
+        QVERIFY(sandbox::entriesOf(work_).isEmpty());
+    }
+
+    void folderInTheWayIsNotReplaced() {
+        QDir().mkdir(work_ + "/page.htm");
+        QVERIFY_THROWS_EXCEPTION(FsError, AtomicWriter{"page.htm"});
+        QVERIFY(QFileInfo(work_ + "/page.htm").isDir());
+        QCOMPARE(sandbox::entriesOf(work_), QStringList{"page.htm"});
+    }
+
+    void nothingAfterCommit() {
+        AtomicWriter writer("page.htm");
+        writer.write("body");
+        writer.commit();
+        QVERIFY_THROWS_EXCEPTION(FsError, writer.write("more"));
+        QVERIFY_THROWS_EXCEPTION(FsError, writer.commit());
+        QCOMPARE(sandbox::readBytes(work_ + "/page.htm"), "body");
+    }
+
+    // Only the part files of that target go; everything else stays.
+    void staleParts() {
+        const QStringList names{"page.htm",
+                                "page.htm.kavopart-abc123",
+                                "page.htm.kavopart-Z9y8x7",
+                                "page.htm.kavopart-",
+                                "page.htm.kavopart-toolong1",
+                                "page.htm.kavopart-ab.c12",
+                                "other.htm.kavopart-abc123",
+                                "xpage.htm.kavopart-abc123"};
+        for (const QString& name : names) sandbox::writeBytes(work_ + '/' + name, name.toUtf8());
+        QDir().mkdir(work_ + "/page.htm.kavopart-dir123");
+        QCOMPARE(AtomicWriter::removeStale("page.htm"), 2);
+        QCOMPARE(sandbox::entriesOf(work_),
+                 (QStringList{"other.htm.kavopart-abc123", "page.htm", "page.htm.kavopart-",
+                              "page.htm.kavopart-ab.c12", "page.htm.kavopart-dir123",
+                              "page.htm.kavopart-toolong1", "xpage.htm.kavopart-abc123"}));
+        QCOMPARE(sandbox::readBytes(work_ + "/page.htm"), "page.htm");
+        QCOMPARE(AtomicWriter::removeStale("page.htm"), 0);
+    }
+
+    void readerReadsBlocksInOrder() {
+        const QByteArray bytes = pattern(3000);
+        sandbox::writeBytes(work_ + "/page.htm", bytes);
+        QByteArray seen;
+        QList<qsizetype> blocks;
+        {
+            FileReader reader("page.htm");
+            QCOMPARE(reader.size(), 3000);
+            while (!reader.atEnd()) {
+                const QByteArray block = reader.read(1024);
+                blocks << block.size();
+                seen += block;
+            }
+            QVERIFY(reader.read(1024).isEmpty());
+            QCOMPARE(sandbox::openDescriptorsTo(work_ + "/page.htm"), 1);
+        }
+        QCOMPARE(blocks, (QList<qsizetype>{1024, 1024, 952}));
+        QCOMPARE(seen, bytes);
+        QCOMPARE(sandbox::openDescriptorsTo(work_ + "/page.htm"), 0);
+    }
+
+    void readerOfAnEmptyFile() {
+        sandbox::writeBytes(work_ + "/empty.htm", QByteArray());
+        FileReader reader("empty.htm");
+        QVERIFY(reader.atEnd());
+        QVERIFY(reader.read(1024).isEmpty());
+    }
+
+    void readerFailures() {
+        QDir().mkdir(work_ + "/pics");
+        QVERIFY_THROWS_EXCEPTION(FsError, FileReader{"missing.htm"});
+        QVERIFY_THROWS_EXCEPTION(FsError, FileReader{"pics"});
+        QVERIFY_THROWS_EXCEPTION(FsError, FileReader{"a|b.htm"});
+
+        sandbox::writeBytes(work_ + "/locked.htm", "secret");
+        QFile::setPermissions(work_ + "/locked.htm", {});
+        sandbox::ModesEnforced modes;
+        if (!modes.active()) QSKIP("file modes do not bind this process");
+        QVERIFY_THROWS_EXCEPTION(FsError, FileReader{"locked.htm"});
+    }
+
+private:
+    QString work_;
+};
+
+KAVO_TEST_CORE_MAIN(TestFiles)
+#include "tst_files.moc"
