@@ -32,7 +32,8 @@ bool hasDriveRoot(const QString& target);
 
 // The folders a folder part needs, outermost first, each ending in "\"
 // ("C:\a\b\" gives "C:\a\", "C:\a\b\"). A part of three characters or fewer
-// needs none.
+// needs none; a part without a drive root gives none either, since its folders
+// would land relative to the working folder (callers refuse such targets).
 QStringList foldersOf(const QString& folderPart);
 
 // "?", "&", "*", "%" or "=" in a file name.

@@ -1,0 +1,26 @@
+#include "entry/folders.h"
+
+#include "entry/rules/targetpath.h"
+#include "platform/filesystem.h"
+
+namespace folders {
+
+void create(const QString& folderPart) {
+    using platform::FileSystem;
+    if (!targetpath::hasDriveRoot(folderPart))
+        throw platform::FsError((folderPart + QStringLiteral(": no drive root")).toStdString());
+    for (const QString& folder : targetpath::foldersOf(folderPart)) {
+        if (!FileSystem::FolderExists(folder)) FileSystem::CreateFolder(folder);
+    }
+}
+
+bool tryCreate(const QString& folderPart) {
+    try {
+        create(folderPart);
+        return true;
+    } catch (const platform::FsError&) {
+        return false;
+    }
+}
+
+}  // namespace folders
