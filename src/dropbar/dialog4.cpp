@@ -1,42 +1,368 @@
 #include "dropbar/dialog4.h"
 
-// Shell: controls and load geometry only. The rest comes with the drop bar work.
-Dialog4::Dialog4() : KavoWindow(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+#include <optional>
+
+#include "app/registry.h"
+#include "dropbar/barpictures.h"
+#include "dropbar/droptargets.h"
+#include "controls/logo.h"
+#include "entry/form2.h"
+#include "entry/selectors.h"
+#include "maintenance/form3.h"
+#include "notices/dialog2.h"
+#include "notices/dialog5.h"
+#include "scheduler/form1.h"
+
+namespace {
+
+// Bar geometry in twips.
+constexpr qint64 kFullWidth = 6030;
+constexpr qint64 kStripWidth = 225;
+constexpr qint64 kUnrolledHeight = 810;
+constexpr qint64 kRolledHeight = 263;
+constexpr qint64 kLabel13Top = 240;
+
+const QString kDropHelp = QStringLiteral(
+    "To schedule an image, make click with the right button, have a look to its properties, "
+    "once you select with the mouse the address, drag and drop it on KAVO");
+
+// The three frames of the busy indicator, in the order they follow each other.
+const QString kFrameRight = QStringLiteral("        XXX");
+const QString kFrameMiddle = QStringLiteral("     XXX   ");
+const QString kFrameLeft = QStringLiteral("  XXX      ");
+
+const QColor kTitleInk(238, 242, 250);
+const QColor kDimInk(160, 180, 215);
+
+void placeTw(QWidget* w, qint64 left, qint64 top, qint64 width, qint64 height) {
+    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
+                   twips::toPixels(height));
+}
+
+QFont sized(QFont f, qreal points, bool bold = false) {
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+void colour(QWidget* w, const QColor& ink) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, ink);
+    w->setPalette(pal);
+}
+
+QPixmap pictureFor(BarPicture kind, const QWidget* w) {
+    return barPicture(kind, w->size(), qApp->devicePixelRatio());
+}
+
+// The text a drop carries: its plain text, else the first address of its URL
+// list (some browsers and file managers send only that), else nothing.
+std::optional<QString> droppedText(const QMimeData* data) {
+    if (!data) return std::nullopt;
+    if (data->hasText()) return data->text();
+    if (data->hasUrls() && !data->urls().isEmpty())
+        return data->urls().first().toString(QUrl::FullyEncoded);
+    return std::nullopt;
+}
+
+}  // namespace
+
+Dialog4::Dialog4()
+    : KavoWindow(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Dialog4"));
-    for (ClickLabel** l : {&Image1, &Image2, &Image3, &Image4, &Image5, &Image6, &Label1, &Label2, &Label3})
+    setWindowTitle(QStringLiteral("KAVO"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    colour(this, kTitleInk);
+    setFont(sized(font(), 8));
+
+    for (ClickLabel** l :
+         {&Image1, &Image2, &Image3, &Image4, &Image5, &Image6, &Label1, &Label2, &Label3})
         *l = new ClickLabel(this);
+    Label1->setText(QStringLiteral("KAVO Gallery Scheduler"));
     Label2->setText(QStringLiteral("KV V2.0"));
-    for (GlyphLabel** g : {&Label5, &Label6, &Label7, &Label8, &Label9, &Label10, &Label11, &Label12, &Label13})
+    for (GlyphLabel** g :
+         {&Label5, &Label6, &Label7, &Label8, &Label9, &Label10, &Label11, &Label12, &Label13})
         *g = new GlyphLabel(QString(), this);
+    Label5->setText(QStringLiteral("\u25B2"));
+    Label6->setText(QStringLiteral("\u2715"));
+    Label7->setText(QStringLiteral("?"));
+    Label8->setText(QStringLiteral("1"));
+    Label9->setText(QStringLiteral("<"));
+    Label10->setText(kFrameRight);
+    Label11->setText(QStringLiteral("x"));
+    Label12->setText(QStringLiteral("x"));
+    Label13->setText(QStringLiteral("4"));
+
     Text1 = new QLineEdit(this);
+    Text1->setReadOnly(true);
+    Text1->setFrame(false);
+    Text1->setAcceptDrops(false);
+    Text1->setFocusPolicy(Qt::NoFocus);
     Text2 = new QLineEdit(this);
     Text2->hide();
     minimiza = new QLineEdit(this);
     minimiza->hide();
     datosole = new QLineEdit(this);
     datosole->hide();
+    Image4->hide();  // the main window starts hidden
+
     Timer1 = new QTimer(this);
     Timer1->setInterval(2000);
     Timer2 = new QTimer(this);
     Timer2->setInterval(500);
+
+    placeControls();
     geometryTw.attach(this);
+
+    connect(Image1, &ClickLabel::clicked, this, &Dialog4::Image1_Click);
+    connect(Image2, &ClickLabel::clicked, this, &Dialog4::Image2_Click);
+    connect(Image3, &ClickLabel::clicked, this, &Dialog4::Image3_Click);
+    connect(Image4, &ClickLabel::clicked, this, &Dialog4::Image4_Click);
+    connect(Image5, &ClickLabel::clicked, this, &Dialog4::Image5_Click);
+    connect(Label13, &GlyphLabel::clicked, this, &Dialog4::Image5_Click);
+    connect(Label5, &GlyphLabel::clicked, this, &Dialog4::Label5_Click);
+    connect(Label6, &GlyphLabel::clicked, this, &Dialog4::Label6_Click);
+    connect(Label7, &GlyphLabel::clicked, this, &Dialog4::Label7_Click);
+    connect(Timer1, &QTimer::timeout, this, &Dialog4::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &Dialog4::Timer2_Timer);
+
+    drops_ = new DropTargets(this, [this](const QMimeData* data) { Form_OLEDragDrop(data); });
+    for (QWidget* target : dropTargets())
+        if (target != this) drops_->add(target);
+}
+
+// The bar is 6030 x 810 twips: a title row (the whole bar when rolled up), a
+// row of buttons and indicators, and below it the address row that shows
+// while the bar stands 1215 high for a transfer. The slide tab runs down the
+// left edge: it is all that stays visible when the bar is slid in.
+void Dialog4::placeControls() {
+    placeTw(Image5, 0, 0, kStripWidth, 1215);
     label13Tw.attach(Label13);
+    label13Tw.setRect(0, kLabel13Top, kStripWidth, 300);
+    Label13->setAlignment(Qt::AlignCenter);
+    Label13->setFont(sized(font(), 8));
+
+    // Title row.
+    placeTw(Image6, 285, 24, 215, 215);
+    placeTw(Label1, 570, 0, 2280, kRolledHeight);
+    Label1->setFont(sized(font(), 8, true));
+    placeTw(Label2, 2880, 0, 1200, kRolledHeight);
+    Label2->setFont(sized(font(), 7));
+    colour(Label2, kDimInk);
+    const std::array<GlyphLabel*, 3> corner{Label7, Label5, Label6};
+    for (size_t i = 0; i < corner.size(); ++i) {
+        placeTw(corner[i], 5115 + qint64(i) * 300, 0, 300, kRolledHeight);
+        corner[i]->setAlignment(Qt::AlignCenter);
+        corner[i]->setFont(sized(font(), 9, true));
+        corner[i]->setCursor(Qt::PointingHandCursor);
+    }
+
+    // Buttons and indicators.
+    const std::array<ClickLabel*, 4> buttons{Image1, Image4, Image2, Image3};
+    const std::array<qint64, 4> buttonLeft{330, 330, 840, 1350};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        placeTw(buttons[i], buttonLeft[i], 315, 450, 450);
+        buttons[i]->setCursor(Qt::PointingHandCursor);
+    }
+    Image5->setCursor(Qt::PointingHandCursor);
+    Label13->setCursor(Qt::PointingHandCursor);
+    placeTw(Label8, 1935, 330, 330, 420);
+    Label8->setFont(sized(font(), 13));
+    colour(Label8, QColor(255, 200, 90));
+    placeTw(Label9, 2265, 330, 360, 420);
+    Label9->setFont(sized(font(), 13));
+    colour(Label9, QColor(130, 190, 255));
+    for (GlyphLabel* g : {Label8, Label9}) g->setAlignment(Qt::AlignCenter);
+    placeTw(Label10, 2640, 330, 1560, 420);
+    Label10->setFont(sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), 8));
+    Label10->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    colour(Label10, QColor(110, 220, 130));
+    placeTw(Label11, 2640, 330, 240, 420);
+    placeTw(Label12, 3960, 330, 240, 420);
+    for (GlyphLabel* g : {Label11, Label12}) {
+        g->setAlignment(Qt::AlignCenter);
+        colour(g, QColor(255, 110, 110));
+    }
+    placeTw(Label3, 4230, 315, 1740, 450);
+    Label3->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
+    Label3->setFont(sized(font(), 10, true));
+
+    // Address row.
+    placeTw(Text1, 330, 855, 5640, 300);
+    Text1->setFont(sized(font(), 7));
+    QPalette pal = Text1->palette();
+    pal.setColor(QPalette::Base, QColor(12, 20, 36));
+    pal.setColor(QPalette::Text, kTitleInk);
+    Text1->setPalette(pal);
+
+    Image1->setPixmap(pictureFor(BarPicture::ShowMain, Image1));
+    Image4->setPixmap(pictureFor(BarPicture::HideMain, Image4));
+    Image2->setPixmap(pictureFor(BarPicture::NewDownload, Image2));
+    Image3->setPixmap(pictureFor(BarPicture::Maintenance, Image3));
+    Image5->setPixmap(pictureFor(BarPicture::Slide, Image5));
+    Image6->setPixmap(logo::pixmap(Image6->width(), qApp->devicePixelRatio()));
+
+    Image1->setToolTip(QStringLiteral("Show the main window"));
+    Image4->setToolTip(QStringLiteral("Hide the main window"));
+    Image2->setToolTip(QStringLiteral("New gallery"));
+    Image3->setToolTip(QStringLiteral("Update gallery data"));
+    Label7->setToolTip(QStringLiteral("Quick help"));
+    Label6->setToolTip(QStringLiteral("Exit KAVO"));
+
+    Label13->raise();  // the arrow lies on the slide tab
+}
+
+QList<QWidget*> Dialog4::dropTargets() const {
+    return {const_cast<Dialog4*>(this), Image1, Image2, Image3, Image4, Image5, Image6,
+            Label1,                     Label2, Label3, Label13};
+}
+
+void Dialog4::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient body(0, 0, 0, height());
+    body.setColorAt(0, QColor(38, 58, 96));
+    body.setColorAt(1, QColor(14, 24, 44));
+    p.fillRect(rect(), body);
+    const int titleHeight = twips::toPixels(kRolledHeight);
+    p.fillRect(QRect(0, 0, width(), titleHeight), QColor(12, 20, 36));
+    p.setPen(QColor(70, 96, 140));
+    p.drawLine(0, titleHeight, width(), titleHeight);
+    p.setPen(QColor(143, 168, 214));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void Dialog4::Form_Load() {
-    geometryTw.setRect(twips::screenWidth() - 6030, 0, 6030, 810);
+    geometryTw.setRect(twips::screenWidth() - kFullWidth, 0, kFullWidth, kUnrolledHeight);
     minimiza->setText(QStringLiteral("1"));
     Text2->setText(QStringLiteral("1"));
+    Timer1->start();
+    Timer2->start();
 }
-void Dialog4::Image1_Click() {}
-void Dialog4::Image2_Click() {}
-void Dialog4::Image3_Click() {}
-void Dialog4::Image4_Click() {}
-void Dialog4::Image5_Click() {}
-void Dialog4::Label5_Click() {}
-void Dialog4::Label6_Click() {}
-void Dialog4::Label7_Click() {}
-void Dialog4::Timer1_Timer() {}
-void Dialog4::Timer2_Timer() {}
-void Dialog4::Form_OLEDragDrop(const QMimeData*) {}
-void Dialog4::agrega_elemento() {}
+
+// A timer tick after unload must not reach the other windows (and load them
+// again): the program is ending.
+void Dialog4::Form_Unload() {
+    Timer1->stop();
+    Timer2->stop();
+}
+
+void Dialog4::Image1_Click() {
+    win<Form1>()->setVisible(true);
+    Image4->setVisible(true);
+    Image1->setVisible(false);
+}
+
+void Dialog4::Image4_Click() {
+    win<Form1>()->setVisible(false);
+    Image4->setVisible(false);
+    Image1->setVisible(true);
+}
+
+void Dialog4::Image2_Click() {
+    Form2* form = win<Form2>();
+    form->setVisible(true);
+    form->raise();
+    form->selectors->Fill();
+}
+
+void Dialog4::Image3_Click() {
+    Form3* form = win<Form3>();
+    form->setVisible(true);
+    form->show();
+    form->raise();
+}
+
+// Slide: in to a strip at the right edge, or out to full width. Positions are
+// wide integers, so a screen of any width works.
+void Dialog4::Image5_Click() {
+    const qint64 w = twips::screenWidth();
+    if (Text2->text() != QStringLiteral("1")) {
+        geometryTw.walkLeft(w - kStripWidth, w - kFullWidth - kStripWidth);
+        geometryTw.walkWidth(kStripWidth, kFullWidth);
+        Text2->setText(QStringLiteral("1"));
+        Label13->setText(QStringLiteral("4"));
+    } else {
+        geometryTw.walkLeft(w - kFullWidth, w - kStripWidth);
+        geometryTw.walkWidth(kFullWidth, kStripWidth);
+        Text2->setText(QStringLiteral("0"));
+        Label13->setText(QStringLiteral("3"));
+    }
+}
+
+// Roll: up to the title row (the main window goes away with it), or down to
+// the full height (the main window stays as it is).
+void Dialog4::Label5_Click() {
+    if (minimiza->text() != QStringLiteral("1")) {
+        geometryTw.walkHeight(kRolledHeight, kUnrolledHeight);
+        label13Tw.setTop(kLabel13Top);
+        minimiza->setText(QStringLiteral("1"));
+        Label5->setText(QStringLiteral("\u25B2"));
+    } else {
+        win<Form1>()->setVisible(false);
+        Image4->setVisible(false);
+        Image1->setVisible(true);
+        geometryTw.walkHeight(kUnrolledHeight, kRolledHeight);
+        label13Tw.setTop(0);
+        minimiza->setText(QStringLiteral("0"));
+        Label5->setText(QStringLiteral("\u25BC"));
+    }
+}
+
+void Dialog4::Label6_Click() {
+    if (Form1* form = Registry::instance().loaded<Form1>()) form->Inet1->Cancel();
+    Registry::instance().unloadAll();
+}
+
+void Dialog4::Label7_Click() {
+    Dialog5* help = win<Dialog5>();
+    help->setVisible(true);
+    help->raise();
+    help->activateWindow();
+}
+
+void Dialog4::Timer1_Timer() {
+    Label8->setText(Label8->text() == QStringLiteral("1") ? QStringLiteral("0")
+                                                           : QStringLiteral("1"));
+}
+
+void Dialog4::Timer2_Timer() {
+    Label11->setVisible(false);
+    Label12->setVisible(false);
+    const QString frame = Label10->text();
+    if (frame == kFrameRight) {
+        Label10->setText(kFrameMiddle);
+        Label9->setFont(sized(Label9->font(), 16));
+    } else if (frame == kFrameMiddle) {
+        Label10->setText(kFrameLeft);
+    } else if (frame == kFrameLeft) {
+        Label10->setText(kFrameRight);
+        Label9->setFont(sized(Label9->font(), 13));
+    }
+    Text1->setText(win<Form1>()->Label3->text());
+}
+
+// A drop never stores anything: it opens the new-download window with the
+// dropped address and the hours offered; the user saves from there.
+void Dialog4::Form_OLEDragDrop(const QMimeData* Data) {
+    datosole->setText(QStringLiteral("1"));
+    Form2* form = win<Form2>();
+    form->show();
+    if (const std::optional<QString> text = droppedText(Data))
+        form->Text1->setText(*text);
+    else
+        ShowMessage(kDropHelp);
+    form->setVisible(true);
+    form->selectors->Fill();
+}
+
+void Dialog4::agrega_elemento() {
+    Form2* form = win<Form2>();
+    form->show();
+    form->setVisible(true);
+    form->selectors->Fill();
+}

@@ -8,6 +8,7 @@
 #include "controls/glyphlabel.h"
 #include "controls/twips.h"
 
+class DropTargets;
 class QMimeData;
 
 // The drop bar: a small frameless window at the top right of the screen. It
@@ -60,4 +61,15 @@ public:
     void Timer2_Timer();
     void Form_OLEDragDrop(const QMimeData* Data);  // every drop target
     void agrega_elemento();
+    void Form_Unload() override;
+
+    // The bar's own background and the ten controls that take drops.
+    QList<QWidget*> dropTargets() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void placeControls();
+    DropTargets* drops_ = nullptr;
 };

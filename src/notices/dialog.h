@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 
 #include "app/kavowindow.h"
@@ -22,6 +23,11 @@ public:
     QLabel* Image1 = nullptr;  // logo
     QCheckBox* Check1 = nullptr;
     ImageButton* Image2 = nullptr;  // OK
+    QFrame* Shape1 = nullptr;       // frame round the window
+    QFrame* Shape2 = nullptr;       // panel behind the disclaimer
 
     void Image2_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -4,16 +4,17 @@
 
 #include "app/kavowindow.h"
 
-// "KV V 2.0 Quick help": how to add a gallery.
+// "KV V 2.0 Quick help": how to add a gallery. One instance; its close box
+// unloads it.
 class Dialog5 : public KavoWindow {
     Q_OBJECT
 public:
     Dialog5();
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
+    QLabel* Label1 = nullptr;  // heading
+    QLabel* Label2 = nullptr;  // what KV is
+    QLabel* Label3 = nullptr;  // how to add a gallery
+    QLabel* Label4 = nullptr;  // "For a more detailed help, go to:"
+    QLabel* Label5 = nullptr;  // web address
     QLabel* Image1 = nullptr;  // illustration
 };
