@@ -128,11 +128,21 @@ QPixmap barPicture(BarPicture picture, QSize sizePx, qreal devicePixelRatio) {
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = sizePx.width(), h = sizePx.height();
     switch (picture) {
-        case BarPicture::ShowMain: drawShowMain(p, w, h); break;
-        case BarPicture::HideMain: drawHideMain(p, w, h); break;
-        case BarPicture::NewDownload: drawNewDownload(p, w, h); break;
-        case BarPicture::Maintenance: drawMaintenance(p, w, h); break;
-        case BarPicture::Slide: drawSlide(p, w, h); break;
+        case BarPicture::ShowMain:
+            drawShowMain(p, w, h);
+            break;
+        case BarPicture::HideMain:
+            drawHideMain(p, w, h);
+            break;
+        case BarPicture::NewDownload:
+            drawNewDownload(p, w, h);
+            break;
+        case BarPicture::Maintenance:
+            drawMaintenance(p, w, h);
+            break;
+        case BarPicture::Slide:
+            drawSlide(p, w, h);
+            break;
     }
     return pm;
 }

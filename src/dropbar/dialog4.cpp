@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "app/registry.h"
+#include "controls/logo.h"
 #include "dropbar/barpictures.h"
 #include "dropbar/droptargets.h"
-#include "controls/logo.h"
 #include "entry/form2.h"
 #include "entry/selectors.h"
 #include "maintenance/form3.h"
@@ -64,7 +64,10 @@ QPixmap pictureFor(BarPicture kind, const QWidget* w) {
 // list (some browsers and file managers send only that), else nothing.
 std::optional<QString> droppedText(const QMimeData* data) {
     if (!data) return std::nullopt;
-    if (data->hasText()) return data->text();
+    // Not hasText(): Qt counts an address list as text and would join them all.
+    if (data->hasFormat(QStringLiteral("text/plain")) ||
+        data->hasFormat(QStringLiteral("text/plain;charset=utf-8")))
+        return data->text();
     if (data->hasUrls() && !data->urls().isEmpty())
         return data->urls().first().toString(QUrl::FullyEncoded);
     return std::nullopt;
@@ -116,6 +119,15 @@ Dialog4::Dialog4()
     Timer2 = new QTimer(this);
     Timer2->setInterval(500);
 
+    const std::pair<QWidget*, const char*> names[] = {
+        {Image1, "Image1"},     {Image2, "Image2"},    {Image3, "Image3"},   {Image4, "Image4"},
+        {Image5, "Image5"},     {Image6, "Image6"},    {Label1, "Label1"},   {Label2, "Label2"},
+        {Label3, "Label3"},     {Label5, "Label5"},    {Label6, "Label6"},   {Label7, "Label7"},
+        {Label8, "Label8"},     {Label9, "Label9"},    {Label10, "Label10"}, {Label11, "Label11"},
+        {Label12, "Label12"},   {Label13, "Label13"},  {Text1, "Text1"},     {Text2, "Text2"},
+        {minimiza, "minimiza"}, {datosole, "datosole"}};
+    for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
+
     placeControls();
     geometryTw.attach(this);
 
@@ -141,9 +153,9 @@ Dialog4::Dialog4()
 // while the bar stands 1215 high for a transfer. The slide tab runs down the
 // left edge: it is all that stays visible when the bar is slid in.
 void Dialog4::placeControls() {
-    placeTw(Image5, 0, 0, kStripWidth, 1215);
+    placeTw(Image5, 0, 0, kStripWidth, kUnrolledHeight);
     label13Tw.attach(Label13);
-    label13Tw.setRect(0, kLabel13Top, kStripWidth, 300);
+    label13Tw.setRect(0, kLabel13Top, kStripWidth, kRolledHeight);
     Label13->setAlignment(Qt::AlignCenter);
     Label13->setFont(sized(font(), 8));
 
@@ -204,7 +216,6 @@ void Dialog4::placeControls() {
     Image4->setPixmap(pictureFor(BarPicture::HideMain, Image4));
     Image2->setPixmap(pictureFor(BarPicture::NewDownload, Image2));
     Image3->setPixmap(pictureFor(BarPicture::Maintenance, Image3));
-    Image5->setPixmap(pictureFor(BarPicture::Slide, Image5));
     Image6->setPixmap(logo::pixmap(Image6->width(), qApp->devicePixelRatio()));
 
     Image1->setToolTip(QStringLiteral("Show the main window"));
@@ -218,8 +229,23 @@ void Dialog4::placeControls() {
 }
 
 QList<QWidget*> Dialog4::dropTargets() const {
-    return {const_cast<Dialog4*>(this), Image1, Image2, Image3, Image4, Image5, Image6,
-            Label1,                     Label2, Label3, Label13};
+    return {const_cast<Dialog4*>(this),
+            Image1,
+            Image2,
+            Image3,
+            Image4,
+            Image5,
+            Image6,
+            Label1,
+            Label2,
+            Label3,
+            Label13};
+}
+
+// The slide tab runs the bar's whole height, whatever the height is.
+void Dialog4::resizeEvent(QResizeEvent*) {
+    Image5->setGeometry(0, 0, Image5->width(), height());
+    Image5->setPixmap(pictureFor(BarPicture::Slide, Image5));
 }
 
 void Dialog4::paintEvent(QPaintEvent*) {
@@ -327,7 +353,7 @@ void Dialog4::Label7_Click() {
 
 void Dialog4::Timer1_Timer() {
     Label8->setText(Label8->text() == QStringLiteral("1") ? QStringLiteral("0")
-                                                           : QStringLiteral("1"));
+                                                          : QStringLiteral("1"));
 }
 
 void Dialog4::Timer2_Timer() {

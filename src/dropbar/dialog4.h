@@ -23,37 +23,37 @@ public:
     // Geometry of Label13 in twips (its Top is read and set by the scheduler).
     TwipGeometry label13Tw;
 
-    ClickLabel* Image1 = nullptr;  // show the main window
-    ClickLabel* Image2 = nullptr;  // new download
-    ClickLabel* Image3 = nullptr;  // maintenance
-    ClickLabel* Image4 = nullptr;  // hide the main window
-    ClickLabel* Image5 = nullptr;  // slide toggle
-    ClickLabel* Image6 = nullptr;  // small icon
-    ClickLabel* Label1 = nullptr;  // bar title
-    ClickLabel* Label2 = nullptr;  // "KV V2.0"
-    ClickLabel* Label3 = nullptr;  // speed text
-    GlyphLabel* Label5 = nullptr;  // roll toggle
-    GlyphLabel* Label6 = nullptr;  // exit
-    GlyphLabel* Label7 = nullptr;  // quick help
-    GlyphLabel* Label8 = nullptr;  // blinking folder, "1"/"0"
-    GlyphLabel* Label9 = nullptr;  // pulsing disk, "<"
-    GlyphLabel* Label10 = nullptr; // busy indicator, "XXX" frames
-    GlyphLabel* Label11 = nullptr; // "x"
-    GlyphLabel* Label12 = nullptr; // "x"
-    GlyphLabel* Label13 = nullptr; // slide arrow, "4" out / "3" in
-    QLineEdit* Text1 = nullptr;    // address being fetched
-    QLineEdit* Text2 = nullptr;    // "1" slid out / "0" slid in (hidden)
-    QLineEdit* minimiza = nullptr; // "1" unrolled / "0" rolled up (hidden)
-    QLineEdit* datosole = nullptr; // "1" when Form2 was opened by a drop (hidden)
-    QTimer* Timer1 = nullptr;      // 2000 ms, folder blink
-    QTimer* Timer2 = nullptr;      // 500 ms, animation and address copy
+    ClickLabel* Image1 = nullptr;   // show the main window
+    ClickLabel* Image2 = nullptr;   // new download
+    ClickLabel* Image3 = nullptr;   // maintenance
+    ClickLabel* Image4 = nullptr;   // hide the main window
+    ClickLabel* Image5 = nullptr;   // slide toggle
+    ClickLabel* Image6 = nullptr;   // small icon
+    ClickLabel* Label1 = nullptr;   // bar title
+    ClickLabel* Label2 = nullptr;   // "KV V2.0"
+    ClickLabel* Label3 = nullptr;   // speed text
+    GlyphLabel* Label5 = nullptr;   // roll toggle
+    GlyphLabel* Label6 = nullptr;   // exit
+    GlyphLabel* Label7 = nullptr;   // quick help
+    GlyphLabel* Label8 = nullptr;   // blinking folder, "1"/"0"
+    GlyphLabel* Label9 = nullptr;   // pulsing disk, "<"
+    GlyphLabel* Label10 = nullptr;  // busy indicator, "XXX" frames
+    GlyphLabel* Label11 = nullptr;  // "x"
+    GlyphLabel* Label12 = nullptr;  // "x"
+    GlyphLabel* Label13 = nullptr;  // slide arrow, "4" out / "3" in
+    QLineEdit* Text1 = nullptr;     // address being fetched
+    QLineEdit* Text2 = nullptr;     // "1" slid out / "0" slid in (hidden)
+    QLineEdit* minimiza = nullptr;  // "1" unrolled / "0" rolled up (hidden)
+    QLineEdit* datosole = nullptr;  // "1" when Form2 was opened by a drop (hidden)
+    QTimer* Timer1 = nullptr;       // 2000 ms, folder blink
+    QTimer* Timer2 = nullptr;       // 500 ms, animation and address copy
 
     void Form_Load() override;
     void Image1_Click();
     void Image2_Click();
     void Image3_Click();
     void Image4_Click();
-    void Image5_Click();   // and Label13
+    void Image5_Click();  // and Label13
     void Label5_Click();
     void Label6_Click();
     void Label7_Click();
@@ -68,6 +68,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeControls();

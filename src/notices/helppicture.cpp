@@ -117,9 +117,10 @@ QPixmap helpPicture(QSize sizePx, qreal devicePixelRatio) {
     const QRectF bar(screen.right() - 122, screen.top() + 2, 120, 26);
     drawBar(p, bar);
     QPointF link;
-    drawBrowser(p, QRectF(screen.left() + 18, screen.top() + 40, qMin(250.0, w * 0.52),
-                          screen.height() - 54),
-                &link);
+    drawBrowser(
+        p,
+        QRectF(screen.left() + 18, screen.top() + 40, qMin(250.0, w * 0.52), screen.height() - 54),
+        &link);
 
     // The drag: from the link up to the bar.
     const QPointF drop(bar.left() + 40, bar.bottom() + 4);

@@ -1,0 +1,272 @@
+#include <QDir>
+#include <QMimeData>
+#include <QtTest>
+#include <functional>
+
+#include "app/registry.h"
+#include "dropbar/dialog4.h"
+#include "entry/form2.h"
+#include "entry/selectors.h"
+#include "notices/dialog2.h"
+#include "support/sandbox.h"
+
+namespace {
+
+const QString kHelp = QStringLiteral(
+    "To schedule an image, make click with the right button, have a look to its properties, once "
+    "you select with the mouse the address, drag and drop it on KAVO");
+const QString kAddress = QStringLiteral("http://www.example.org/galleries/summer/index.html");
+
+// A spot of the bar's background with no control on top: the title row
+// between the version text and the help label.
+const QPoint kBackground(300, 8);
+
+using MimeMaker = std::function<QMimeData*()>;
+
+QStringList items(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+// What Qt does with a drag: an enter, and the drop only when the enter was
+// accepted. Returns whether the enter was accepted.
+bool dragAndDrop(QWidget* receiver, const QMimeData* data, QPoint at) {
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton,
+                          Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(receiver, &enter);
+    if (!enter.isAccepted()) return false;
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    move.setAccepted(false);
+    QApplication::sendEvent(receiver, &move);
+    if (!move.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(receiver, &drop);
+    return true;
+}
+
+bool dragAndDrop(QWidget* receiver, const QMimeData* data) {
+    return dragAndDrop(receiver, data, receiver->rect().center());
+}
+
+QMimeData* textData(const QString& text) {
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
+QWidget* control(Dialog4* bar, const QString& name) {
+    if (name == QLatin1String("Dialog4")) return bar;
+    return bar->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+class TestDrop : public QObject {
+    Q_OBJECT
+private:
+    QString work_;
+
+    Dialog4* shownBar() {
+        Dialog4* bar = win<Dialog4>();
+        bar->show();
+        bar->datosole->setText(QStringLiteral("0"));
+        return bar;
+    }
+
+    void expectNothingStored() {
+        QCOMPARE(QDir(work_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(!QFile::exists(sandbox::settingsFile()));
+    }
+
+private slots:
+    void init() {
+        work_ = sandbox::freshWorkDir();
+        sandbox::clearSettings();
+    }
+    void cleanup() { Registry::instance().destroyAll(); }
+
+    void dropOnEachTarget_data() {
+        QTest::addColumn<QString>("target");
+        for (const char* name : {"Dialog4", "Image1", "Image2", "Image3", "Image4", "Image5",
+                                 "Image6", "Label1", "Label2", "Label3", "Label13"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void dropOnEachTarget() {
+        QFETCH(QString, target);
+        Dialog4* bar = shownBar();
+        if (target == QLatin1String("Image4")) bar->Image1_Click();  // shown with the main window
+        QWidget* receiver = control(bar, target);
+        QVERIFY(receiver);
+        QVERIFY(receiver->isVisible());
+        const QPoint at = receiver == bar ? kBackground : receiver->rect().center();
+        QCOMPARE(bar->childAt(kBackground), nullptr);
+
+        std::unique_ptr<QMimeData> data(textData(kAddress));
+        QVERIFY(dragAndDrop(receiver, data.get(), at));
+
+        QCOMPARE(bar->datosole->text(), QStringLiteral("1"));
+        Form2* form = Registry::instance().loaded<Form2>();
+        QVERIFY(form);
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->Text1->text(), kAddress);
+        QCOMPARE(items(form->List1), SelectorSet::hourLabels());
+        QVERIFY(!Registry::instance().isLoaded<Dialog2>());
+        expectNothingStored();
+    }
+
+    // Qt hands a drag over a control that takes no drops to the bar behind
+    // it; the bar refuses it there, and nothing opens.
+    void noOtherControlTakesDrops_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name :
+             {"Label5", "Label6", "Label7", "Label8", "Label9", "Label10", "Label11", "Text1"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void noOtherControlTakesDrops() {
+        QFETCH(QString, name);
+        Dialog4* bar = shownBar();
+        bar->geometryTw.setHeight(1215);  // the address row in sight
+        QWidget* other = control(bar, name);
+        QVERIFY(other);
+        QVERIFY(other->isVisible());
+        QVERIFY(!other->acceptDrops());
+        const QPoint at = other->geometry().center();
+        QCOMPARE(bar->childAt(at), other);
+
+        std::unique_ptr<QMimeData> data(textData(kAddress));
+        QVERIFY(!dragAndDrop(bar, data.get(), at));
+        QVERIFY(!Registry::instance().isLoaded<Form2>());
+        QCOMPARE(bar->datosole->text(), QStringLiteral("0"));
+    }
+
+    void dropWhileTheWindowIsOpen() {
+        Dialog4* bar = shownBar();
+        bar->Image2_Click();
+        Form2* form = win<Form2>();
+        form->Check1->setChecked(true);
+        form->Check5->setChecked(true);
+        form->Check8->setChecked(true);
+        form->List2->addItem(QStringLiteral("08:00"));
+
+        std::unique_ptr<QMimeData> data(textData(kAddress));
+        QVERIFY(dragAndDrop(bar->Label3, data.get()));
+        QCOMPARE(win<Form2>(), form);
+        QCOMPARE(form->Text1->text(), kAddress);
+        QVERIFY(form->Check1->isChecked());
+        QVERIFY(form->Check5->isChecked());
+        QVERIFY(form->Check8->isChecked());
+        QCOMPARE(items(form->List2), QStringList{QStringLiteral("08:00")});
+        QCOMPARE(form->List1->count(), 48);
+        for (const QString& label : SelectorSet::hourLabels())
+            QCOMPARE(items(form->List1).count(label), 2);
+        QCOMPARE(bar->datosole->text(), QStringLiteral("1"));
+    }
+
+    void dropOfAnAddressReplacesTheOneTyped() {
+        Dialog4* bar = shownBar();
+        bar->Image2_Click();
+        win<Form2>()->Text1->setText(QStringLiteral("http://typed.example.org/"));
+        std::unique_ptr<QMimeData> data(textData(kAddress));
+        QVERIFY(dragAndDrop(bar, data.get(), kBackground));
+        QCOMPARE(win<Form2>()->Text1->text(), kAddress);
+    }
+
+    // Data with no text and no address: the window opens as it is, with the
+    // hours offered, and the instruction shows.
+    void dropWithoutText_data() {
+        QTest::addColumn<MimeMaker>("make");
+        QTest::newRow("picture") << MimeMaker([] {
+            auto* data = new QMimeData;
+            QImage picture(8, 8, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            data->setImageData(picture);
+            return data;
+        });
+        QTest::newRow("html only") << MimeMaker([] {
+            auto* data = new QMimeData;
+            data->setHtml(QStringLiteral("<a href=\"http://www.example.org/\">gallery</a>"));
+            return data;
+        });
+        QTest::newRow("no formats") << MimeMaker([] { return new QMimeData; });
+        QTest::newRow("empty address list") << MimeMaker([] {
+            auto* data = new QMimeData;
+            data->setData(QStringLiteral("text/uri-list"), QByteArray());
+            return data;
+        });
+    }
+    void dropWithoutText() {
+        QFETCH(MimeMaker, make);
+        Dialog4* bar = shownBar();
+        const QString before = win<Form2>()->Text1->text();
+        std::unique_ptr<QMimeData> data(make());
+
+        QVERIFY(dragAndDrop(bar->Image6, data.get()));
+        Form2* form = Registry::instance().loaded<Form2>();
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(form->Text1->text(), before);
+        QCOMPARE(items(form->List1), SelectorSet::hourLabels());
+        Dialog2* message = Registry::instance().loaded<Dialog2>();
+        QVERIFY(message && message->isVisible());
+        QCOMPARE(message->Label1->text(), kHelp);
+        QCOMPARE(bar->datosole->text(), QStringLiteral("1"));
+        expectNothingStored();
+    }
+
+    // Some browsers and file managers send only a list of addresses: the
+    // first one is the dropped text. Plain text, when there, wins.
+    void dropOfAddresses_data() {
+        QTest::addColumn<MimeMaker>("make");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("address list only") << MimeMaker([] {
+            auto* data = new QMimeData;
+            data->setUrls(
+                {QUrl(kAddress), QUrl(QStringLiteral("http://www.example.org/other.html"))});
+            return data;
+        }) << kAddress;
+        QTest::newRow("encoded address kept encoded") << MimeMaker([] {
+            auto* data = new QMimeData;
+            data->setUrls(
+                {QUrl(QStringLiteral("http://www.example.org/my%20pics/a.html?x=1&y=%C3%A9"))});
+            return data;
+        }) << QStringLiteral("http://www.example.org/my%20pics/a.html?x=1&y=%C3%A9");
+        QTest::newRow("text and list") << MimeMaker([] {
+            auto* data = new QMimeData;
+            data->setUrls({QUrl(QStringLiteral("http://www.example.org/from-list.html"))});
+            data->setText(kAddress);
+            return data;
+        }) << kAddress;
+        QTest::newRow("text as sent") << MimeMaker([] {
+            return textData(QStringLiteral("http://www.example.org/a b/it's \"here\".html"));
+        }) << QStringLiteral("http://www.example.org/a b/it's \"here\".html");
+    }
+    void dropOfAddresses() {
+        QFETCH(MimeMaker, make);
+        QFETCH(QString, expected);
+        Dialog4* bar = shownBar();
+        std::unique_ptr<QMimeData> data(make());
+        QVERIFY(dragAndDrop(bar->Label1, data.get()));
+        QCOMPARE(win<Form2>()->Text1->text(), expected);
+        QVERIFY(!Registry::instance().isLoaded<Dialog2>());
+        QCOMPARE(bar->datosole->text(), QStringLiteral("1"));
+    }
+
+    void agregaElementoOpensWithTheHours() {
+        Dialog4* bar = win<Dialog4>();
+        bar->datosole->setText(QStringLiteral("0"));
+        const QString before = win<Form2>()->Text1->text();
+        bar->agrega_elemento();
+        Form2* form = win<Form2>();
+        QVERIFY(form->isVisible());
+        QCOMPARE(items(form->List1), SelectorSet::hourLabels());
+        QCOMPARE(form->Text1->text(), before);
+        QCOMPARE(bar->datosole->text(), QStringLiteral("0"));
+        bar->agrega_elemento();
+        QCOMPARE(form->List1->count(), 48);
+    }
+};
+
+KAVO_TEST_MAIN(TestDrop)
+#include "tst_drop.moc"
