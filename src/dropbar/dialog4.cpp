@@ -289,12 +289,7 @@ void Dialog4::Image4_Click() {
     Image1->setVisible(true);
 }
 
-void Dialog4::Image2_Click() {
-    Form2* form = win<Form2>();
-    form->setVisible(true);
-    form->raise();
-    form->selectors->Fill();
-}
+void Dialog4::Image2_Click() { agrega_elemento(); }
 
 void Dialog4::Image3_Click() {
     Form3* form = win<Form3>();
@@ -382,13 +377,13 @@ void Dialog4::Form_OLEDragDrop(const QMimeData* Data) {
         form->Text1->setText(*text);
     else
         ShowMessage(kDropHelp);
-    form->setVisible(true);
-    form->selectors->Fill();
+    agrega_elemento();
 }
 
+// The new-download window, shown with the 24 hours added to its list.
 void Dialog4::agrega_elemento() {
     Form2* form = win<Form2>();
-    form->show();
     form->setVisible(true);
+    form->raise();
     form->selectors->Fill();
 }
