@@ -1,12 +1,62 @@
 #include "entry/dialog7.h"
 
-// Shell: controls only. The answers come with the follow-up prompt work.
-Dialog7::Dialog7() {
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "app/registry.h"
+#include "maintenance/form3.h"
+
+Dialog7::Dialog7() : KavoWindow(nullptr, Qt::Dialog) {
     setObjectName(QStringLiteral("Dialog7"));
+    setWindowTitle(QStringLiteral("KAVO"));
     Label1 = new QLabel(this);
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setMinimumSize(320, 70);
     Image2 = new ImageButton(QStringLiteral("OK"), this);
     Image3 = new ImageButton(QStringLiteral("Cancel"), this);
+    for (ImageButton* button : {Image2, Image3}) button->setMinimumWidth(90);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(Image2);
+    buttons->addWidget(Image3);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 16, 18, 14);
+    layout->setSpacing(14);
+    layout->addWidget(Label1, 1);
+    layout->addLayout(buttons);
+    adjustSize();
+
+    connect(Image2, &ImageButton::clicked, this, &Dialog7::Image2_Click);
+    connect(Image3, &ImageButton::clicked, this, &Dialog7::Image3_Click);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
-void Dialog7::Image2_Click() {}
-void Dialog7::Image3_Click() {}
+void Dialog7::Ask(const QString& text) {
+    Dialog7* prompt = win<Dialog7>();
+    prompt->setVisible(true);
+    prompt->raise();
+    prompt->Label1->setText(text);
+}
+
+// Go on: the maintenance window starts again as at its first opening.
+void Dialog7::Image2_Click() {
+    Registry& registry = Registry::instance();
+    registry.unload<Form3>();
+    Form3* fresh = win<Form3>();
+    fresh->setVisible(true);
+    fresh->raise();
+    fresh->activateWindow();
+    registry.unload(this);
+}
+
+void Dialog7::Image3_Click() {
+    Registry& registry = Registry::instance();
+    registry.unload<Form3>();
+    registry.unload(this);
+}

@@ -17,4 +17,8 @@ public:
 
     void Image2_Click();
     void Image3_Click();
+
+    // Makes the one prompt visible, then sets its text; does not wait. A prompt
+    // already up only gets the new text.
+    static void Ask(const QString& text);
 };

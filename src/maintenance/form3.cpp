@@ -1,35 +1,375 @@
 #include "maintenance/form3.h"
 
-#include "entry/selectors.h"
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <exception>
 
-// Shell: controls only. The behaviour comes with the maintenance work.
+#include "app/registry.h"
+#include "controls/glyphlabel.h"
+#include "entry/dialog7.h"
+#include "entry/folders.h"
+#include "entry/rules/targetpath.h"
+#include "entry/selectors.h"
+#include "maintenance/dialog1.h"
+#include "notices/dialog2.h"
+#include "platform/filesystem.h"
+#include "schedule/schedule.h"
+
+namespace {
+
+const QString kSelectFirst = QStringLiteral("You have to select a source from the list");
+const QString kNoTarget = QStringLiteral("You have to give me a file to store the download");
+const QString kNoDay = QStringLiteral("A download day is needed");
+const QString kNoHour = QStringLiteral("A download hour is needed");
+const QString kNotStored = QStringLiteral("The file name has non valid chars.");
+const QString kChanged =
+    QStringLiteral("Download changed.\r\n\r\nAre you going to change more downloads?");
+const QString kDeleted =
+    QStringLiteral("Download deleted.\r\n\r\nAre you going to delete more downloads?");
+const QString kPickerFallback = QStringLiteral(
+    "The file name or the path name has non valid chars. A default path and file has been "
+    "asigned. You can choose a new file name.\r\nCheck there is not already a file named just "
+    "the same.");
+
+const QString kEmptyTargetFolder = QStringLiteral("C:\\Mis Descargas");
+const QString kFallbackFolder = QStringLiteral("C:\\KAVODownloads");
+const QString kFallbackFile = QStringLiteral("default.htm");
+const QString kDefaultDrive = QStringLiteral("C:");
+
+QString trimEnd(QString text) {
+    while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+    return text;
+}
+
+bool folderExists(const QString& path) {
+    try {
+        return platform::FileSystem::FolderExists(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The folder itself when it exists, otherwise its nearest existing parent (at
+// most the drive root). Nothing is created.
+QString nearestExistingFolder(QString path) {
+    while (path.size() > 3 && !folderExists(path)) {
+        if (path.endsWith(QLatin1Char('\\'))) path.chop(1);
+        const qsizetype cut = path.lastIndexOf(QLatin1Char('\\'));
+        if (cut < 0) break;
+        path = path.left(cut <= 2 ? 3 : cut);
+    }
+    return path;
+}
+
+// Sets the target dialog's name, folder and drive, in that order, and shows
+// it. False when the dialog cannot show the folder.
+bool openPicker(const QString& file, const QString& folder, const QString& drive) {
+    Dialog1* picker = win<Dialog1>();
+    picker->Text1->setText(file);
+    try {
+        picker->Dir1->setPath(nearestExistingFolder(folder));
+    } catch (const std::exception&) {
+        return false;
+    }
+    picker->Drive1->setDrive(drive);
+    picker->show();
+    picker->raise();
+    picker->activateWindow();
+    return true;
+}
+
+QFrame* newPanel(QWidget* parent) {
+    auto* panel = new QFrame(parent);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Raised);
+    return panel;
+}
+
+QLabel* newHeading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+// A caption that ticks its box when clicked, as the box itself would.
+QLabel* newBoxCaption(const QString& text, QCheckBox* box, QWidget* parent) {
+    auto* label = new ClickLabel(text, parent);
+    QObject::connect(label, &ClickLabel::clicked, box, &QCheckBox::toggle);
+    return label;
+}
+
+}  // namespace
+
 Form3::Form3() {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Update gallery data"));
-    List3 = new QListWidget(this);
-    Text1 = new QLineEdit(this);
+
+    // Source
+    QFrame* source = newPanel(this);
+    Label1 = newHeading(QStringLiteral("Select a download from the list:"), source);
+    List3 = new QListWidget(source);
+    List3->setSelectionMode(QAbstractItemView::SingleSelection);
+    List3->setSortingEnabled(false);  // kept in order by the sorted insertion of Load
+    List3->setMinimumHeight(150);
+    Text1 = new QLineEdit(source);
+    Text1->setReadOnly(true);  // shows the picked address; Change and Delete act on it
     Text1->hide();
-    Text2 = new QLineEdit(this);
-    Image26 = new ImageButton(QStringLiteral("Folder"), this);
+    auto* sourceLayout = new QVBoxLayout(source);
+    sourceLayout->addWidget(Label1);
+    sourceLayout->addWidget(List3, 1);
+    sourceLayout->addWidget(Text1);
+
+    // Target
+    QFrame* target = newPanel(this);
+    Label2 = newHeading(QStringLiteral("Save To:"), target);
+    Text2 = new QLineEdit(target);
+    Image26 = new ImageButton(QStringLiteral("Folder"), target);
     Image26->setEnabled(false);
-    Check5 = new QCheckBox(this);
-    List1 = new QListWidget(this);
-    List2 = new QListWidget(this);
-    Image30 = new ImageButton(QStringLiteral("ALL"), this);
+    Check5 = new QCheckBox(target);
+    Label13 = newBoxCaption(QStringLiteral("Don't overwrite"), Check5, target);
+    auto* targetLayout = new QGridLayout(target);
+    targetLayout->addWidget(Label2, 0, 0);
+    targetLayout->addWidget(Text2, 0, 1);
+    targetLayout->addWidget(Image26, 0, 2);
+    auto* overwrite = new QHBoxLayout();
+    overwrite->addWidget(Check5);
+    overwrite->addWidget(Label13);
+    overwrite->addStretch(1);
+    targetLayout->addLayout(overwrite, 1, 1, 1, 2);
+    targetLayout->setColumnStretch(1, 1);
+
+    // Hours
+    QFrame* hours = newPanel(this);
+    Label3 = newHeading(QStringLiteral("Download hours"), hours);
+    Label11 = new QLabel(QStringLiteral("Posible:"), hours);
+    Label12 = new QLabel(QStringLiteral("Current:"), hours);
+    List1 = new QListWidget(hours);
+    List2 = new QListWidget(hours);
+    for (QListWidget* list : {List1, List2}) list->setMinimumHeight(170);
+    Image30 = new ImageButton(QStringLiteral("ALL"), hours);
+    auto* hoursLayout = new QGridLayout(hours);
+    hoursLayout->addWidget(Label3, 0, 0, 1, 3);
+    hoursLayout->addWidget(Label11, 1, 0);
+    hoursLayout->addWidget(Label12, 1, 1);
+    hoursLayout->addWidget(List1, 2, 0);
+    hoursLayout->addWidget(List2, 2, 1);
+    hoursLayout->addWidget(Image30, 2, 2, Qt::AlignBottom);
+    hoursLayout->setColumnStretch(0, 1);
+    hoursLayout->setColumnStretch(1, 1);
+
+    // Days
+    QFrame* days = newPanel(this);
+    Label21 = newHeading(QStringLiteral("Download days"), days);
     for (QCheckBox** box : {&Check9, &Check10, &Check11, &Check12, &Check13, &Check14, &Check15})
-        *box = new QCheckBox(this);
-    Image20 = new ImageButton(QStringLiteral("ALL"), this);
-    Image34 = new ImageButton(QStringLiteral("Change"), this);
-    Image22 = new ImageButton(QStringLiteral("Delete"), this);
-    Image23 = new ImageButton(QStringLiteral("Cancel"), this);
-    selectors = new SelectorSet(List1, List2,
-                                {Check9, Check10, Check11, Check12, Check13, Check14, Check15},
-                                Image30, Image20, this);
+        *box = new QCheckBox(days);
+    Image20 = new ImageButton(QStringLiteral("ALL"), days);
+    auto* daysLayout = new QGridLayout(days);
+    daysLayout->addWidget(Label21, 0, 0, 1, 8);
+    const QStringList dayNames = {QStringLiteral("Monday"),    QStringLiteral("Tuesday"),
+                                  QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
+                                  QStringLiteral("Friday"),    QStringLiteral("Saturday"),
+                                  QStringLiteral("Sunday")};
+    QLabel** captions[] = {&Label14, &Label15, &Label16, &Label17, &Label18, &Label19, &Label20};
+    const auto boxes = dayBoxes();
+    for (int d = 0; d < 7; ++d) {
+        *captions[d] = newBoxCaption(dayNames[d], boxes[d], days);
+        daysLayout->addWidget(*captions[d], 1, d, Qt::AlignHCenter);
+        daysLayout->addWidget(boxes[d], 2, d, Qt::AlignHCenter);
+        daysLayout->setColumnStretch(d, 1);
+    }
+    daysLayout->addWidget(Image20, 1, 7, 2, 1, Qt::AlignVCenter);
+
+    // Buttons
+    QFrame* buttons = newPanel(this);
+    Image34 = new ImageButton(QStringLiteral("Change"), buttons);
+    Image22 = new ImageButton(QStringLiteral("Delete"), buttons);
+    Image23 = new ImageButton(QStringLiteral("Cancel"), buttons);
+    auto* buttonsLayout = new QHBoxLayout(buttons);
+    buttonsLayout->addStretch(1);
+    for (ImageButton* button : {Image34, Image22, Image23}) {
+        button->setMinimumWidth(90);
+        buttonsLayout->addWidget(button);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(source, 1);
+    layout->addWidget(target);
+    layout->addWidget(hours);
+    layout->addWidget(days);
+    layout->addWidget(buttons);
+    resize(620, 760);
+
+    selectors = new SelectorSet(List1, List2, boxes, Image30, Image20, this);
+    connect(List3, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!List3->selectedItems().isEmpty()) List3_Click();
+    });
+    connect(Image26, &ImageButton::clicked, this, &Form3::Image26_Click);
+    connect(Image34, &ImageButton::clicked, this, &Form3::Image34_Click);
+    connect(Image22, &ImageButton::clicked, this, &Form3::Image22_Click);
+    connect(Image23, &ImageButton::clicked, this, &Form3::Image23_Click);
 }
 
-void Form3::Form_Load() { row_chosen = false; }
-void Form3::List3_Click() {}
-void Form3::Image26_Click() {}
-void Form3::Image34_Click() {}
-void Form3::Image22_Click() {}
-void Form3::Image23_Click() {}
+std::array<QCheckBox*, 7> Form3::dayBoxes() const {
+    return {Check9, Check10, Check11, Check12, Check13, Check14, Check15};
+}
+
+// Load leaves every control but the list as it was built: the target dialog
+// may write Text2 right after it, and that text stays.
+void Form3::Form_Load() {
+    row_chosen = false;
+    fillDownloadList();
+}
+
+// Every stored address, in ascending text order, equal ones kept; nothing
+// selected. A database that cannot be read gives an empty list.
+void Form3::fillDownloadList() {
+    List3->clear();
+    QStringList addresses;
+    try {
+        auto db = schedule::open();
+        platform::Recordset rs = db->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY"));
+        for (; !rs.atEnd(); rs.MoveNext()) addresses << rs.text(QStringLiteral("origen"));
+    } catch (const std::exception&) {
+        addresses.clear();
+    }
+    for (const QString& address : addresses) SelectorSet::addOrdered(List3, address);
+    List3->clearSelection();
+    List3->setCurrentRow(-1, QItemSelectionModel::Clear);
+}
+
+void Form3::List3_Click() {
+    const QList<QListWidgetItem*> selected = List3->selectedItems();
+    if (selected.isEmpty()) return;
+    const QString address = selected.first()->text();
+
+    // Everything is read before any control changes, so a failure leaves the
+    // window as it was.
+    QString destino, hora;
+    std::array<int, 7> dayValues{};
+    int keep = 0;
+    bool found = false;
+    try {
+        auto db = schedule::open();
+        platform::Recordset rs =
+            db->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY WHERE Origen=?"), {address});
+        if (!rs.atEnd()) {
+            static const char* const columns[] = {"Lunes",   "Martes", "Miercoles", "Jueves",
+                                                  "Viernes", "Sabado", "Domingo"};
+            destino = trimEnd(rs.text(QStringLiteral("destino")));
+            for (int d = 0; d < 7; ++d)
+                dayValues[d] = rs.field(QString::fromLatin1(columns[d])).toInt();
+            keep = rs.field(QStringLiteral("sobreescribir")).toInt();
+            hora = rs.text(QStringLiteral("Hora"));
+            found = true;
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!found) {
+        // The row went away since the list was read.
+        fillDownloadList();
+        return;
+    }
+
+    List1->clear();
+    selectors->Fill();
+    Image26->setEnabled(true);
+    row_chosen = true;
+    List2->clear();
+    Text1->show();
+    Text1->setText(address);
+    Text2->setText(destino);
+    const auto boxes = dayBoxes();
+    for (int d = 0; d < 7; ++d) boxes[d]->setChecked(dayValues[d] == 1);
+    Check5->setChecked(keep == 1);
+    loadHours(hora);
+}
+
+// 25 two-character slots; each hour found goes from the available list to the
+// chosen one.
+void Form3::loadHours(const QString& hora) {
+    for (int slot = 0; slot < 25; ++slot) {
+        const QString code = hora.mid(slot * 2, 2);
+        if (code == QStringLiteral("  ")) continue;
+        const QString label = code + QStringLiteral(":00");
+        if (label.trimmed() == QStringLiteral(":00")) continue;
+        SelectorSet::addOrdered(List2, label);
+        for (int row = 0; row < List1->count(); ++row) {
+            if (List1->item(row)->text() == label) {
+                delete List1->takeItem(row);
+                break;
+            }
+        }
+    }
+}
+
+void Form3::Image26_Click() {
+    const QString target = Text2->text();
+    if (target.isEmpty()) {
+        openPicker(QString(), kEmptyTargetFolder, kDefaultDrive);
+        return;
+    }
+    bool shown = false;
+    if (const auto parts = targetpath::split(target); parts && targetpath::hasDriveRoot(target)) {
+        try {
+            folders::create(parts->folder);
+            shown = openPicker(parts->file, parts->folder, parts->folder.left(2));
+        } catch (const std::exception&) {
+            shown = false;
+        }
+    }
+    if (!shown) {
+        openPicker(kFallbackFile, kFallbackFolder, kDefaultDrive);
+        ShowMessage(kPickerFallback);
+    }
+}
+
+void Form3::Image34_Click() {
+    if (Text2->text().isEmpty() || !row_chosen) {
+        ShowMessage(row_chosen ? kNoTarget : kSelectFirst);
+        return;
+    }
+    if (!selectors->anyDay()) {
+        ShowMessage(kNoDay);
+        return;
+    }
+    if (List2->count() == 0) {
+        ShowMessage(kNoHour);
+        return;
+    }
+    const QString hours = selectors->ReadHours();
+    try {
+        auto db = schedule::open();
+        QVariantList params{trimEnd(Text2->text())};
+        for (const QCheckBox* box : dayBoxes()) params << (box->isChecked() ? 1 : 0);
+        params << (Check5->isChecked() ? 1 : 0) << hours << Text1->text();
+        db->Execute(QStringLiteral("UPDATE URL_COPY SET DESTINO=?,Lunes=?,Martes=?,Miercoles=?,"
+                                   "Jueves=?,Viernes=?,Sabado=?,Domingo=?,sobreescribir=?,"
+                                   "Hora=? WHERE Origen=?"),
+                    params);
+    } catch (const std::exception&) {
+        ShowMessage(kNotStored);
+        return;
+    }
+    Dialog7::Ask(kChanged);
+}
+
+void Form3::Image22_Click() {
+    if (!row_chosen) {
+        ShowMessage(kSelectFirst);
+        return;
+    }
+    try {
+        auto db = schedule::open();
+        db->Execute(QStringLiteral("DELETE FROM URL_COPY WHERE Origen = ?"), {Text1->text()});
+    } catch (const std::exception&) {
+        return;  // nothing deleted, so no prompt
+    }
+    Dialog7::Ask(kDeleted);
+}
+
+void Form3::Image23_Click() { Registry::instance().unload(this); }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <array>
 
 #include "app/kavowindow.h"
 #include "controls/imagebutton.h"
@@ -36,6 +37,22 @@ public:
     ImageButton* Image22 = nullptr;  // Delete
     ImageButton* Image23 = nullptr;  // Cancel
 
+    // Captions
+    QLabel* Label1 = nullptr;   // "Select a download from the list:"
+    QLabel* Label2 = nullptr;   // "Save To:"
+    QLabel* Label13 = nullptr;  // "Don't overwrite"
+    QLabel* Label3 = nullptr;   // "Download hours"
+    QLabel* Label11 = nullptr;  // "Posible:"
+    QLabel* Label12 = nullptr;  // "Current:"
+    QLabel* Label21 = nullptr;  // "Download days"
+    QLabel* Label14 = nullptr;  // "Monday" ... Label20 "Sunday", above each day box
+    QLabel* Label15 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* Label18 = nullptr;
+    QLabel* Label19 = nullptr;
+    QLabel* Label20 = nullptr;
+
     bool row_chosen = false;
     SelectorSet* selectors = nullptr;
 
@@ -45,4 +62,9 @@ public:
     void Image34_Click();
     void Image22_Click();
     void Image23_Click();
+
+private:
+    void fillDownloadList();
+    void loadHours(const QString& hora);
+    std::array<QCheckBox*, 7> dayBoxes() const;
 };
