@@ -13,10 +13,18 @@ class QTemporaryFile;
 
 // The transfer control. Execute starts an HTTP(S) GET and returns at once;
 // StateChanged reports its progress, always through the event queue: 3 while
-// connecting, other intermediate codes as they happen, then exactly one 12
-// (completed; headers and body available) or 11 (error). A 4xx/5xx status,
-// a failed redirect and an inactivity timeout are errors. The hosts
-// "invalid" and "*.invalid" fail at once without touching the network.
+// connecting, then exactly one 12 (completed; headers and body available) or
+// 11 (error). A status other than 2xx, a redirect loop or a redirect to a less
+// safe scheme, a body shorter than its Content-Length, a certificate that does
+// not verify and an inactivity timeout are errors. The hosts "invalid" and
+// "*.invalid" fail at once without touching the network.
+//
+// The body is taken out of the network layer as it arrives and kept in memory
+// up to a few MiB, in a temporary file beyond that, so a large page costs
+// little memory; GetChunk reads it back in order.
+//
+// Cancel abandons the current request: no further StateChanged comes for it.
+// A new Execute (or OpenURL) cancels the request still running.
 namespace platform {
 
 class InetError : public std::runtime_error {
@@ -48,22 +56,30 @@ public:
 
     QString URL;
 
-    // operation is "GET <address>". Throws InetError when it cannot be issued.
+    // operation is "GET <address>" (or just "GET"); url may be left empty to
+    // use URL. An address without a scheme is taken as http://. Throws
+    // InetError when the request cannot be issued at all: no address, an
+    // address that is not an http or https URL with a host, or another
+    // operation than GET.
     void Execute(const QString& url, const QString& operation);
     QString GetHeader(const QString& name) const;  // case-insensitive; "" when absent
     QByteArray GetChunk(int size);                 // next body bytes; empty at the end
     void Cancel();
     bool StillExecuting() const;
-    QString errorText() const;                     // why the last request failed
+    QString errorText() const;  // why the last request failed
 
     // Blocks until the whole body has arrived while the windows keep painting
-    // and timers keep running (user input waits). Throws InetError on failure.
+    // and timers keep running (user input waits). Throws InetError on any
+    // failure, an error status and a timeout included. Emits no StateChanged.
     QByteArray OpenURL(const QString& url);
 
     // Seconds without any data before a request fails (default 60; the
     // environment variable KAVO_TIMEOUT_SECONDS overrides the default).
     void setTimeoutSeconds(int seconds);
     int timeoutSeconds() const;
+
+    // Body bytes kept in memory before the rest goes to a temporary file.
+    static constexpr qint64 memoryLimit = 4 * 1024 * 1024;
 
 signals:
     void StateChanged(int state);

@@ -1,0 +1,466 @@
+#include <QtTest>
+
+#include <QRandomGenerator>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+
+#include "platform/inet.h"
+#include "support/httpserver.h"
+#include "support/sandbox.h"
+
+using platform::Inet;
+using platform::InetError;
+
+namespace {
+
+QByteArray pattern(qsizetype size, quint32 seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (char& c : bytes) c = char(gen.bounded(256));
+    return bytes;
+}
+
+// Every state reported by one control, in order.
+struct Recorder {
+    QList<int> codes;
+    explicit Recorder(Inet& inet) {
+        QObject::connect(&inet, &Inet::StateChanged, &inet, [this](int s) { codes.append(s); });
+    }
+    int finals() const {
+        return int(codes.count(Inet::icResponseCompleted) + codes.count(Inet::icError));
+    }
+};
+
+QByteArray readAllChunks(Inet& inet, int size = 1024) {
+    QByteArray all;
+    for (QByteArray c = inet.GetChunk(size); !c.isEmpty(); c = inet.GetChunk(size)) all += c;
+    return all;
+}
+
+const QByteArray kPage = pattern(1500, 1);
+
+// Files this process holds open under dir (an unnamed temporary file too).
+int openFilesUnder(const QString& dir) {
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget().startsWith(dir + QLatin1Char('/'))) ++n;
+    return n;
+}
+
+}  // namespace
+
+class TestInet : public QObject {
+    Q_OBJECT
+    HttpServer server;
+
+    // Issues the request and waits until its final state has been reported.
+    void runToEnd(Inet& inet, Recorder& rec, const QString& url) {
+        const int before = rec.finals();
+        inet.Execute(url, QStringLiteral("GET ") + url);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.finals() > before, 30000);
+    }
+
+private slots:
+    void initTestCase() {
+        server.serve("/page", kPage);
+        server.serveWithoutLength("/nolength", kPage);
+        server.route("/slow", HttpRoute(kPage).inPieces(300, 30));
+        server.redirect("/moved", "/page", 301);
+        server.redirect("/found", server.url("/nolength"), 302);
+        server.redirect("/loop-a", "/loop-b");
+        server.redirect("/loop-b", "/loop-a");
+        server.status("/error", 500, "server error page");
+        server.status("/forbidden", 403, "forbidden page");
+        server.route("/cut", HttpRoute(kPage).cutAt(700));
+        server.route("/long-length",
+                     HttpRoute("short").withoutContentLength().withHeader("Content-Length: 5000"));
+        server.route("/stall-body", HttpRoute(kPage).stallAt(700));
+        server.stall("/stall-head");
+    }
+
+    void init() { server.clearRequests(); }
+
+    // One request, from Execute to its one final state: what arrives and what is fetched.
+    void finalState_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("timeout");
+        QTest::addColumn<int>("final");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("fetched");
+        const int ok = Inet::icResponseCompleted;
+        const int err = Inet::icError;
+        const QStringList none;
+        auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
+
+        row("with Content-Length") << server.url("/page") << 30 << ok << kPage << QStringList{"/page"};
+        row("without Content-Length")
+            << server.url("/nolength") << 30 << ok << kPage << QStringList{"/nolength"};
+        row("body in slow pieces") << server.url("/slow") << 30 << ok << kPage << QStringList{"/slow"};
+        row("301 followed") << server.url("/moved") << 30 << ok << kPage
+                            << QStringList{"/moved", "/page"};
+        row("302 to a full address followed")
+            << server.url("/found") << 30 << ok << kPage << QStringList{"/found", "/nolength"};
+        row("404 unknown path") << server.url("/missing") << 30 << err << QByteArray()
+                                << QStringList{"/missing"};
+        row("403") << server.url("/forbidden") << 30 << err << QByteArray()
+                   << QStringList{"/forbidden"};
+        row("500") << server.url("/error") << 30 << err << QByteArray() << QStringList{"/error"};
+        row("redirect loop") << server.url("/loop-a") << 30 << err << QByteArray()
+                             << QStringList();  // fetched list checked below: both, many times
+        row("connection cut mid-body")
+            << server.url("/cut") << 30 << err << QByteArray() << QStringList{"/cut"};
+        row("Content-Length longer than the body")
+            << server.url("/long-length") << 30 << err << QByteArray()
+            << QStringList{"/long-length"};
+        row("stall before headers")
+            << server.url("/stall-head") << 1 << err << QByteArray() << QStringList{"/stall-head"};
+        row("stall mid-body") << server.url("/stall-body") << 1 << err << QByteArray()
+                              << QStringList{"/stall-body"};
+        row("refused connection") << HttpServer::refusedUrl("/page") << 30 << err << QByteArray()
+                                  << none;
+        row("host invalid") << "http://invalid" << 30 << err << QByteArray() << none;
+        row("name under .invalid") << "http://x.invalid/page.htm" << 30 << err << QByteArray()
+                                   << none;
+        row("name under .INVALID.") << "http://www.X.INVALID./" << 30 << err << QByteArray()
+                                    << none;
+    }
+    void finalState() {
+        QFETCH(QString, url);
+        QFETCH(int, timeout);
+        QFETCH(int, final);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, fetched);
+        Inet inet;
+        inet.setTimeoutSeconds(timeout);
+        Recorder rec(inet);
+
+        inet.Execute(url, QStringLiteral("GET ") + url);
+        QVERIFY2(rec.codes.isEmpty(), "a state was reported from inside Execute");
+        QCOMPARE(inet.URL, url);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.finals() == 1, 30000);
+
+        QCOMPARE(rec.codes.last(), final);
+        if (url.contains(QLatin1String("invalid"), Qt::CaseInsensitive))
+            QCOMPARE(rec.codes, QList<int>{Inet::icError});  // at once, never connecting
+        else
+            QCOMPARE(rec.codes, (QList<int>{Inet::icConnecting, final}));
+        QCOMPARE(inet.StillExecuting(), false);
+        QCOMPARE(inet.errorText().isEmpty(), final == Inet::icResponseCompleted);
+        // A failed request has no body to read: an error page never passes as the page.
+        QCOMPARE(readAllChunks(inet), body);
+
+        if (QTest::currentDataTag() == QByteArray("redirect loop")) {
+            const QStringList log = server.requests();
+            QVERIFY(log.size() > 2);
+            QCOMPARE(QSet<QString>(log.begin(), log.end()), (QSet<QString>{"/loop-a", "/loop-b"}));
+        } else {
+            QStringList log = server.requests();
+            // Qt may ask twice for a body that ends at the close.
+            if (fetched.contains("/nolength")) log.removeDuplicates();
+            QCOMPARE(log, fetched);
+        }
+    }
+
+    void chunksComeInTheRequestedSizes() {
+        Inet inet;
+        Recorder rec(inet);
+        runToEnd(inet, rec, server.url("/page"));
+        QCOMPARE(rec.codes.last(), int(Inet::icResponseCompleted));
+        const QByteArray first = inet.GetChunk(1024);
+        const QByteArray second = inet.GetChunk(1024);
+        QCOMPARE(first.size(), 1024);
+        QCOMPARE(second.size(), 476);
+        QCOMPARE(first + second, kPage);
+        QCOMPARE(inet.GetChunk(1024), QByteArray());
+        QCOMPARE(inet.GetChunk(1024), QByteArray());
+        QCOMPARE(inet.GetChunk(0), QByteArray());
+    }
+
+    void headersAreFoundWhateverTheirCase_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("Content-length") << "/page" << "Content-length" << "1500";
+        QTest::newRow("CONTENT-LENGTH") << "/page" << "CONTENT-LENGTH" << "1500";
+        QTest::newRow("content-type") << "/page" << "content-type" << "text/html";
+        QTest::newRow("absent header") << "/page" << "X-Absent" << "";
+        QTest::newRow("no Content-Length sent") << "/nolength" << "Content-length" << "";
+        QTest::newRow("headers of the redirect's target") << "/moved" << "Content-Length" << "1500";
+    }
+    void headersAreFoundWhateverTheirCase() {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        Inet inet;
+        Recorder rec(inet);
+        runToEnd(inet, rec, server.url(path));
+        QCOMPARE(rec.codes.last(), int(Inet::icResponseCompleted));
+        QCOMPARE(inet.GetHeader(name), value);
+    }
+
+    void nonNumericContentLengthReachesTheReader() {
+        HttpServer local;
+        local.route("/odd", HttpRoute("abc").withoutContentLength().withHeader("Content-Length: abc"));
+        Inet inet;
+        Recorder rec(inet);
+        runToEnd(inet, rec, local.url("/odd"));
+        // Whether such a length is acceptable is for the reader to decide.
+        QCOMPARE(rec.codes, (QList<int>{Inet::icConnecting, Inet::icResponseCompleted}));
+        QCOMPARE(inet.GetHeader("Content-length"), QStringLiteral("abc"));
+        QCOMPARE(readAllChunks(inet), QByteArray("abc"));
+    }
+
+    // A body past the memory limit goes through a temporary file and comes
+    // back byte for byte; the file is gone once the body has been read.
+    void largeBodyIsSpooledAndReadBackIntact() {
+        QTemporaryDir tmp;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        const QByteArray big = pattern(Inet::memoryLimit + 1024 * 1024 + 123, 7);
+        server.serve("/big", big, "application/octet-stream");
+        Inet inet;
+        Recorder rec(inet);
+        runToEnd(inet, rec, server.url("/big"));
+        QCOMPARE(rec.codes.last(), int(Inet::icResponseCompleted));
+        QCOMPARE(openFilesUnder(tmp.path()), 1);
+        QVERIFY(readAllChunks(inet) == big);
+        QCOMPARE(openFilesUnder(tmp.path()), 0);
+        qputenv("TMPDIR", oldTmp);
+        if (oldTmp.isEmpty()) qunsetenv("TMPDIR");
+    }
+
+    void aRequestIssuedFromTheFinalHandlerRuns() {
+        // The scheduler walks its rows this way: the handler of one request's
+        // end issues the next request on the same control.
+        Inet inet;
+        QList<int> codes;
+        QByteArray body;
+        connect(&inet, &Inet::StateChanged, this, [&](int s) {
+            codes.append(s);
+            if (s == Inet::icError) inet.Execute("http://invalid", "GET http://invalid");
+            if (codes.count(Inet::icError) == 2 && s == Inet::icError)
+                inet.Execute(server.url("/page"), "GET " + server.url("/page"));
+            if (s == Inet::icResponseCompleted) body = readAllChunks(inet);
+        });
+        inet.Execute("http://invalid", "GET http://invalid");
+        QTRY_VERIFY_WITH_TIMEOUT(codes.contains(Inet::icResponseCompleted), 30000);
+        QCOMPARE(codes, (QList<int>{11, 11, 3, 12}));
+        QCOMPARE(body, kPage);
+    }
+
+    void addressWithoutSchemeIsHttp() {
+        Inet inet;
+        Recorder rec(inet);
+        runToEnd(inet, rec, QStringLiteral("127.0.0.1:%1/page").arg(server.port()));
+        QCOMPARE(rec.codes.last(), int(Inet::icResponseCompleted));
+        QCOMPARE(readAllChunks(inet), kPage);
+    }
+
+    void executeRefusesWhatCannotBeIssued_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("no address") << "" << "GET ";
+        QTest::newRow("blank address") << "   " << "GET";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/x" << "GET ftp://127.0.0.1/x";
+        QTest::newRow("no host") << "http:///x" << "GET http:///x";
+        QTest::newRow("another operation") << "http://127.0.0.1/" << "PUT http://127.0.0.1/";
+    }
+    void executeRefusesWhatCannotBeIssued() {
+        QFETCH(QString, url);
+        QFETCH(QString, operation);
+        Inet inet;
+        Recorder rec(inet);
+        QVERIFY_THROWS_EXCEPTION(InetError, inet.Execute(url, operation));
+        QVERIFY_THROWS_EXCEPTION(InetError, inet.OpenURL(url));
+        // Nothing was issued, so nothing is reported: a request issued now is the only one.
+        runToEnd(inet, rec, server.url("/page"));
+        QCOMPARE(rec.codes, (QList<int>{Inet::icConnecting, Inet::icResponseCompleted}));
+        QCOMPARE(server.requests(), QStringList{"/page"});
+    }
+
+    void openUrlReturnsTheBody() {
+        Inet inet;
+        Recorder rec(inet);
+        QCOMPARE(inet.OpenURL(server.url("/page")), kPage);
+        QCOMPARE(inet.OpenURL(server.url("/moved")), kPage);
+        QCOMPARE(server.requests(), (QStringList{"/page", "/moved", "/page"}));
+        QCOMPARE(inet.OpenURL(server.url("/nolength")), kPage);
+        QCoreApplication::processEvents();
+        QVERIFY2(rec.codes.isEmpty(), "OpenURL reports no states");
+    }
+
+    void openUrlFails_data() {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("404") << server.url("/missing");
+        QTest::newRow("500") << server.url("/error");
+        QTest::newRow("redirect loop") << server.url("/loop-a");
+        QTest::newRow("stall before headers (timeout)") << server.url("/stall-head");
+        QTest::newRow("stall mid-body (timeout)") << server.url("/stall-body");
+        QTest::newRow("cut mid-body") << server.url("/cut");
+        QTest::newRow("refused") << HttpServer::refusedUrl();
+        QTest::newRow("invalid") << "http://pics.invalid/a.jpg";
+    }
+    void openUrlFails() {
+        QFETCH(QString, url);
+        Inet inet;
+        inet.setTimeoutSeconds(1);
+        QVERIFY_THROWS_EXCEPTION(InetError, inet.OpenURL(url));
+        QVERIFY(!inet.errorText().isEmpty());
+        // The control is usable again at once.
+        QCOMPARE(inet.OpenURL(server.url("/page")), kPage);
+    }
+
+    // While OpenURL waits, timers keep running; one of them may cancel it.
+    void openUrlKeepsTimersRunningAndEndsOnCancel() {
+        Inet inet;
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (++ticks == 3) inet.Cancel();
+        });
+        timer.start(20);
+        QVERIFY_THROWS_EXCEPTION(InetError, inet.OpenURL(server.url("/stall-head")));
+        QCOMPARE(ticks, 3);
+        timer.stop();
+        QCOMPARE(inet.OpenURL(server.url("/page")), kPage);
+    }
+
+    // Used as Form1 does: a picture fetched inside the page's completion handler.
+    void openUrlInsideAnotherControlsHandler() {
+        Inet page;
+        Inet picture;
+        QByteArray got;
+        bool handled = false;
+        connect(&page, &Inet::StateChanged, this, [&](int s) {
+            if (s != Inet::icResponseCompleted) return;
+            got = picture.OpenURL(server.url("/nolength"));
+            handled = true;
+        });
+        page.Execute(server.url("/page"), "GET " + server.url("/page"));
+        QTRY_VERIFY_WITH_TIMEOUT(handled, 30000);
+        QCOMPARE(got, kPage);
+        QCOMPARE(readAllChunks(page), kPage);
+    }
+
+    void cancelAbandonsTheRequestSilently_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("afterConnecting");
+        QTest::newRow("stalled, before any state") << "/stall-head" << false;
+        QTest::newRow("stalled, after connecting") << "/stall-head" << true;
+        QTest::newRow("mid-body, after connecting") << "/stall-body" << true;
+        QTest::newRow("invalid, before its error") << "" << false;
+    }
+    void cancelAbandonsTheRequestSilently() {
+        QFETCH(QString, path);
+        QFETCH(bool, afterConnecting);
+        const QString url = path.isEmpty() ? QStringLiteral("http://invalid") : server.url(path);
+        Inet inet;
+        Recorder rec(inet);
+        inet.Execute(url, "GET " + url);
+        if (afterConnecting) QTRY_COMPARE(rec.codes, QList<int>{Inet::icConnecting});
+        inet.Cancel();
+        QCOMPARE(inet.StillExecuting(), false);
+        QCOMPARE(inet.GetChunk(1024), QByteArray());
+        // The next request's states follow with nothing of the cancelled one between.
+        const QList<int> before = rec.codes;
+        runToEnd(inet, rec, server.url("/page"));
+        const QList<int> expected =
+            before + QList<int>{Inet::icConnecting, Inet::icResponseCompleted};
+        QCOMPARE(rec.codes, expected);
+        QCOMPARE(readAllChunks(inet), kPage);
+    }
+
+    void newExecuteReplacesTheRunningRequest() {
+        Inet inet;
+        Recorder rec(inet);
+        inet.Execute(server.url("/stall-head"), "GET " + server.url("/stall-head"));
+        QTRY_COMPARE(server.requests(), QStringList{"/stall-head"});
+        QCOMPARE(rec.codes, QList<int>{Inet::icConnecting});
+        runToEnd(inet, rec, server.url("/page"));
+        QCOMPARE(rec.codes, (QList<int>{3, 3, 12}));
+        QCOMPARE(readAllChunks(inet), kPage);
+        QCOMPARE(server.requests(), (QStringList{"/stall-head", "/page"}));
+    }
+
+    void destroyedWhileRunningReportsNothing() {
+        QList<int> codes;
+        {
+            Inet inet;
+            connect(&inet, &Inet::StateChanged, this, [&](int s) { codes.append(s); });
+            inet.Execute(server.url("/slow"), "GET " + server.url("/slow"));
+        }
+        Inet other;
+        Recorder rec(other);
+        runToEnd(other, rec, server.url("/page"));
+        QVERIFY(codes.isEmpty());
+    }
+
+    void timeoutDefaultComesFromTheEnvironment_data() {
+        QTest::addColumn<QByteArray>("env");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("unset") << QByteArray() << 60;
+        QTest::newRow("7") << QByteArray("7") << 7;
+        QTest::newRow("not a number") << QByteArray("soon") << 60;
+        QTest::newRow("zero") << QByteArray("0") << 60;
+        QTest::newRow("negative") << QByteArray("-5") << 60;
+    }
+    void timeoutDefaultComesFromTheEnvironment() {
+        QFETCH(QByteArray, env);
+        QFETCH(int, seconds);
+        const QByteArray old = qgetenv("KAVO_TIMEOUT_SECONDS");
+        if (env.isNull())
+            qunsetenv("KAVO_TIMEOUT_SECONDS");
+        else
+            qputenv("KAVO_TIMEOUT_SECONDS", env);
+        Inet inet;
+        QCOMPARE(inet.timeoutSeconds(), seconds);
+        inet.setTimeoutSeconds(3);
+        QCOMPARE(inet.timeoutSeconds(), 3);
+        if (old.isNull())
+            qunsetenv("KAVO_TIMEOUT_SECONDS");
+        else
+            qputenv("KAVO_TIMEOUT_SECONDS", old);
+    }
+
+    void httpsVerifiesTheCertificate() {
+        HttpServer secure(HttpServer::Https);
+        secure.serve("/page", kPage);
+        secure.redirect("/to-http", server.url("/page"));
+        Inet inet;
+        Recorder rec(inet);
+
+        // Not trusted: an error, and nothing is read from that server.
+        runToEnd(inet, rec, secure.url("/page"));
+        QCOMPARE(rec.codes, (QList<int>{Inet::icConnecting, Inet::icError}));
+        QCOMPARE(readAllChunks(inet), QByteArray());
+        QVERIFY_THROWS_EXCEPTION(InetError, inet.OpenURL(secure.url("/page")));
+        QVERIFY(secure.requests().isEmpty());
+
+        const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = saved;
+        trusting.addCaCertificate(HttpServer::certificate());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(saved); });
+
+        // Trusted (a control made afterwards, as connections already made keep
+        // the trust they were made with).
+        Inet trusted;
+        Recorder ok(trusted);
+        runToEnd(trusted, ok, secure.url("/page"));
+        QVERIFY2(ok.codes.last() == Inet::icResponseCompleted, qPrintable(trusted.errorText()));
+        QCOMPARE(ok.codes, (QList<int>{Inet::icConnecting, Inet::icResponseCompleted}));
+        QCOMPARE(trusted.GetHeader("content-length"), QStringLiteral("1500"));
+        QCOMPARE(readAllChunks(trusted), kPage);
+        QCOMPARE(trusted.OpenURL(secure.url("/page")), kPage);
+
+        // From https to plain http is less safe: not followed.
+        runToEnd(trusted, ok, secure.url("/to-http"));
+        QCOMPARE(ok.codes.last(), int(Inet::icError));
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(secure.requests(), (QStringList{"/page", "/page", "/to-http"}));
+    }
+};
+
+KAVO_TEST_CORE_MAIN(TestInet)
+#include "tst_inet.moc"

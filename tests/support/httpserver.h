@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// A loopback HTTP/1.1 server for tests. It runs on a thread of its own, so it
+// keeps answering while the GUI thread is blocked (a picture fetch waits in a
+// nested event loop there). It listens on 127.0.0.1 at a free port from the
+// constructor on and stops in the destructor, closing every connection, stalled
+// ones included.
+//
+// Every response ends by closing its connection. A path with no route gets a
+// 404. Routes may be added or replaced at any time, from any thread; a request
+// uses the route in force when it arrives. Paths are matched with their query
+// ("/a?x=1"), then without it.
+//
+//     HttpServer server;
+//     server.serve("/page.htm", html);
+//     server.route("/slow", HttpRoute(bytes).inPieces(100, 50));
+//     inet.Execute(server.url("/page.htm"), ...);
+//     QCOMPARE(server.requests(), QStringList{"/page.htm"});
+// One response. HttpRoute(body) gives "200 OK" with a Content-Length; the
+// setters chain: HttpRoute(page).inPieces(100, 50), HttpRoute(page).cutAt(700).
+struct HttpRoute {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "text/html";
+    bool contentLength = true;        // false: no Content-Length, the close ends the body
+    QList<QByteArray> headers;        // extra "Name: value" lines, sent as given
+    bool stallsBeforeHeaders = false;  // the request is read, never answered
+    qint64 cutAfter = -1;             // >= 0: only this many body bytes are sent, then ...
+    bool stallsAtCut = false;         // ... the connection stays open and silent (else closes)
+    int pieceSize = 0;                // > 0: the body goes in pieces of this size ...
+    int pauseMs = 0;                  // ... each after a pause of this long
+
+    HttpRoute(const QByteArray& bytes = {}) : body(bytes) {}
+    HttpRoute& withStatus(int code) { status = code; return *this; }
+    HttpRoute& withContentType(const QByteArray& type) { contentType = type; return *this; }
+    HttpRoute& withoutContentLength() { contentLength = false; return *this; }
+    HttpRoute& withHeader(const QByteArray& line) { headers.append(line); return *this; }
+    HttpRoute& stallBeforeHeaders() { stallsBeforeHeaders = true; return *this; }
+    HttpRoute& cutAt(qint64 bytes) { cutAfter = bytes; stallsAtCut = false; return *this; }
+    HttpRoute& stallAt(qint64 bytes) { cutAfter = bytes; stallsAtCut = true; return *this; }
+    HttpRoute& inPieces(int size, int pause) { pieceSize = size; pauseMs = pause; return *this; }
+};
+
+class HttpServer {
+public:
+    enum Scheme { Http, Https };
+    // Https serves with certificate() for 127.0.0.1, which no client trusts
+    // until it is added to the client's CA certificates.
+    explicit HttpServer(Scheme scheme = Http);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    quint16 port() const;
+    QString url(const QString& path) const;  // "http://127.0.0.1:<port><path>"
+
+    void route(const QString& path, const HttpRoute& response);
+    void serve(const QString& path, const QByteArray& body,
+               const QByteArray& contentType = "text/html");  // 200 with Content-Length
+    void serveWithoutLength(const QString& path, const QByteArray& body);
+    void status(const QString& path, int code, const QByteArray& body = {});
+    void redirect(const QString& path, const QString& target, int code = 302);
+    void stall(const QString& path);  // headers never come
+
+    // Paths (with query) requested, in order. Qt's client now and then sends
+    // a request whose body ends at the close (no Content-Length) a second
+    // time; count such paths with removeDuplicates() or contains().
+    QStringList requests() const;
+    void clearRequests();
+
+    // An address where nothing listens: the port was bound, then closed.
+    static QString refusedUrl(const QString& path = QStringLiteral("/"));
+    // The self-signed certificate of the Https scheme (127.0.0.1 and localhost).
+    static QSslCertificate certificate();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
