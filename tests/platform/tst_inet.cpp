@@ -1,8 +1,7 @@
-#include <QtTest>
-
 #include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include "platform/inet.h"
 #include "support/httpserver.h"
@@ -93,10 +92,12 @@ private slots:
         const QStringList none;
         auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
 
-        row("with Content-Length") << server.url("/page") << 30 << ok << kPage << QStringList{"/page"};
+        row("with Content-Length")
+            << server.url("/page") << 30 << ok << kPage << QStringList{"/page"};
         row("without Content-Length")
             << server.url("/nolength") << 30 << ok << kPage << QStringList{"/nolength"};
-        row("body in slow pieces") << server.url("/slow") << 30 << ok << kPage << QStringList{"/slow"};
+        row("body in slow pieces")
+            << server.url("/slow") << 30 << ok << kPage << QStringList{"/slow"};
         row("301 followed") << server.url("/moved") << 30 << ok << kPage
                             << QStringList{"/moved", "/page"};
         row("302 to a full address followed")
@@ -110,9 +111,8 @@ private slots:
                              << QStringList();  // fetched list checked below: both, many times
         row("connection cut mid-body")
             << server.url("/cut") << 30 << err << QByteArray() << QStringList{"/cut"};
-        row("Content-Length longer than the body")
-            << server.url("/long-length") << 30 << err << QByteArray()
-            << QStringList{"/long-length"};
+        row("Content-Length longer than the body") << server.url("/long-length") << 30 << err
+                                                   << QByteArray() << QStringList{"/long-length"};
         row("stall before headers")
             << server.url("/stall-head") << 1 << err << QByteArray() << QStringList{"/stall-head"};
         row("stall mid-body") << server.url("/stall-body") << 1 << err << QByteArray()
@@ -120,10 +120,10 @@ private slots:
         row("refused connection") << HttpServer::refusedUrl("/page") << 30 << err << QByteArray()
                                   << none;
         row("host invalid") << "http://invalid" << 30 << err << QByteArray() << none;
-        row("name under .invalid") << "http://x.invalid/page.htm" << 30 << err << QByteArray()
-                                   << none;
-        row("name under .INVALID.") << "http://www.X.INVALID./" << 30 << err << QByteArray()
-                                    << none;
+        row("name under .invalid")
+            << "http://x.invalid/page.htm" << 30 << err << QByteArray() << none;
+        row("name under .INVALID.")
+            << "http://www.X.INVALID./" << 30 << err << QByteArray() << none;
     }
     void finalState() {
         QFETCH(QString, url);
@@ -181,12 +181,24 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
-        QTest::newRow("Content-length") << "/page" << "Content-length" << "1500";
-        QTest::newRow("CONTENT-LENGTH") << "/page" << "CONTENT-LENGTH" << "1500";
-        QTest::newRow("content-type") << "/page" << "content-type" << "text/html";
-        QTest::newRow("absent header") << "/page" << "X-Absent" << "";
-        QTest::newRow("no Content-Length sent") << "/nolength" << "Content-length" << "";
-        QTest::newRow("headers of the redirect's target") << "/moved" << "Content-Length" << "1500";
+        QTest::newRow("Content-length") << "/page"
+                                        << "Content-length"
+                                        << "1500";
+        QTest::newRow("CONTENT-LENGTH") << "/page"
+                                        << "CONTENT-LENGTH"
+                                        << "1500";
+        QTest::newRow("content-type") << "/page"
+                                      << "content-type"
+                                      << "text/html";
+        QTest::newRow("absent header") << "/page"
+                                       << "X-Absent"
+                                       << "";
+        QTest::newRow("no Content-Length sent") << "/nolength"
+                                                << "Content-length"
+                                                << "";
+        QTest::newRow("headers of the redirect's target") << "/moved"
+                                                          << "Content-Length"
+                                                          << "1500";
     }
     void headersAreFoundWhateverTheirCase() {
         QFETCH(QString, path);
@@ -201,7 +213,8 @@ private slots:
 
     void nonNumericContentLengthReachesTheReader() {
         HttpServer local;
-        local.route("/odd", HttpRoute("abc").withoutContentLength().withHeader("Content-Length: abc"));
+        local.route("/odd",
+                    HttpRoute("abc").withoutContentLength().withHeader("Content-Length: abc"));
         Inet inet;
         Recorder rec(inet);
         runToEnd(inet, rec, local.url("/odd"));
@@ -260,11 +273,16 @@ private slots:
     void executeRefusesWhatCannotBeIssued_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("operation");
-        QTest::newRow("no address") << "" << "GET ";
-        QTest::newRow("blank address") << "   " << "GET";
-        QTest::newRow("ftp") << "ftp://127.0.0.1/x" << "GET ftp://127.0.0.1/x";
-        QTest::newRow("no host") << "http:///x" << "GET http:///x";
-        QTest::newRow("another operation") << "http://127.0.0.1/" << "PUT http://127.0.0.1/";
+        QTest::newRow("no address") << ""
+                                    << "GET ";
+        QTest::newRow("blank address") << "   "
+                                       << "GET";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/x"
+                             << "GET ftp://127.0.0.1/x";
+        QTest::newRow("no host") << "http:///x"
+                                 << "GET http:///x";
+        QTest::newRow("another operation") << "http://127.0.0.1/"
+                                           << "PUT http://127.0.0.1/";
     }
     void executeRefusesWhatCannotBeIssued() {
         QFETCH(QString, url);
@@ -438,9 +456,7 @@ private slots:
         QVERIFY(secure.requests().isEmpty());
 
         const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = saved;
-        trusting.addCaCertificate(HttpServer::certificate());
-        QSslConfiguration::setDefaultConfiguration(trusting);
+        HttpServer::trustCertificate();
         auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(saved); });
 
         // Trusted (a control made afterwards, as connections already made keep

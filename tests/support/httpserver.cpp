@@ -36,23 +36,34 @@ QRyYfJ/zXBHjhhLz4+anyL03SEcx0mYvyf34xPlpEKzhPKuBT1/XfgZN
 -----END PRIVATE KEY-----
 )";
 
-constexpr qint64 kBlock = 64 * 1024;          // bytes handed to the socket at a time
-constexpr qint64 kMaxQueued = 4 * kBlock;     // socket buffer kept below this
+constexpr qint64 kBlock = 64 * 1024;       // bytes handed to the socket at a time
+constexpr qint64 kMaxQueued = 4 * kBlock;  // socket buffer kept below this
 constexpr qsizetype kMaxRequestHead = 64 * 1024;
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 303: return "See Other";
-        case 307: return "Temporary Redirect";
-        case 308: return "Permanent Redirect";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -233,6 +244,49 @@ private:
 
 }  // namespace httpserver_impl
 
+HttpRoute& HttpRoute::withStatus(int code) {
+    status = code;
+    return *this;
+}
+
+HttpRoute& HttpRoute::withContentType(const QByteArray& type) {
+    contentType = type;
+    return *this;
+}
+
+HttpRoute& HttpRoute::withoutContentLength() {
+    contentLength = false;
+    return *this;
+}
+
+HttpRoute& HttpRoute::withHeader(const QByteArray& line) {
+    headers.append(line);
+    return *this;
+}
+
+HttpRoute& HttpRoute::stallBeforeHeaders() {
+    stallsBeforeHeaders = true;
+    return *this;
+}
+
+HttpRoute& HttpRoute::cutAt(qint64 bytes) {
+    cutAfter = bytes;
+    stallsAtCut = false;
+    return *this;
+}
+
+HttpRoute& HttpRoute::stallAt(qint64 bytes) {
+    cutAfter = bytes;
+    stallsAtCut = true;
+    return *this;
+}
+
+HttpRoute& HttpRoute::inPieces(int size, int pause) {
+    pieceSize = size;
+    pauseMs = pause;
+    return *this;
+}
+
 struct HttpServer::Private : httpserver_impl::Shared {
     httpserver_impl::ServerThread thread{this};
 };
@@ -264,8 +318,7 @@ void HttpServer::route(const QString& path, const HttpRoute& response) {
     d->routes.insert(path, response);
 }
 
-void HttpServer::serve(const QString& path, const QByteArray& body,
-                       const QByteArray& contentType) {
+void HttpServer::serve(const QString& path, const QByteArray& body, const QByteArray& contentType) {
     route(path, HttpRoute(body).withContentType(contentType));
 }
 
@@ -281,9 +334,7 @@ void HttpServer::redirect(const QString& path, const QString& target, int code) 
     route(path, HttpRoute().withStatus(code).withHeader("Location: " + target.toUtf8()));
 }
 
-void HttpServer::stall(const QString& path) {
-    route(path, HttpRoute().stallBeforeHeaders());
-}
+void HttpServer::stall(const QString& path) { route(path, HttpRoute().stallBeforeHeaders()); }
 
 QStringList HttpServer::requests() const {
     QMutexLocker lock(&d->mutex);
@@ -305,4 +356,10 @@ QString HttpServer::refusedUrl(const QString& path) {
 
 QSslCertificate HttpServer::certificate() {
     return QSslCertificate(QByteArray(kCertificatePem), QSsl::Pem);
+}
+
+void HttpServer::trustCertificate() {
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    if (!config.caCertificates().contains(certificate())) config.addCaCertificate(certificate());
+    QSslConfiguration::setDefaultConfiguration(config);
 }

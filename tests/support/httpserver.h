@@ -23,29 +23,30 @@
 //     server.route("/slow", HttpRoute(bytes).inPieces(100, 50));
 //     inet.Execute(server.url("/page.htm"), ...);
 //     QCOMPARE(server.requests(), QStringList{"/page.htm"});
+
 // One response. HttpRoute(body) gives "200 OK" with a Content-Length; the
 // setters chain: HttpRoute(page).inPieces(100, 50), HttpRoute(page).cutAt(700).
 struct HttpRoute {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "text/html";
-    bool contentLength = true;        // false: no Content-Length, the close ends the body
-    QList<QByteArray> headers;        // extra "Name: value" lines, sent as given
+    bool contentLength = true;         // false: no Content-Length, the close ends the body
+    QList<QByteArray> headers;         // extra "Name: value" lines, sent as given
     bool stallsBeforeHeaders = false;  // the request is read, never answered
-    qint64 cutAfter = -1;             // >= 0: only this many body bytes are sent, then ...
-    bool stallsAtCut = false;         // ... the connection stays open and silent (else closes)
-    int pieceSize = 0;                // > 0: the body goes in pieces of this size ...
-    int pauseMs = 0;                  // ... each after a pause of this long
+    qint64 cutAfter = -1;              // >= 0: only this many body bytes are sent, then ...
+    bool stallsAtCut = false;          // ... the connection stays open and silent (else closes)
+    int pieceSize = 0;                 // > 0: the body goes in pieces of this size ...
+    int pauseMs = 0;                   // ... each after a pause of this long
 
     HttpRoute(const QByteArray& bytes = {}) : body(bytes) {}
-    HttpRoute& withStatus(int code) { status = code; return *this; }
-    HttpRoute& withContentType(const QByteArray& type) { contentType = type; return *this; }
-    HttpRoute& withoutContentLength() { contentLength = false; return *this; }
-    HttpRoute& withHeader(const QByteArray& line) { headers.append(line); return *this; }
-    HttpRoute& stallBeforeHeaders() { stallsBeforeHeaders = true; return *this; }
-    HttpRoute& cutAt(qint64 bytes) { cutAfter = bytes; stallsAtCut = false; return *this; }
-    HttpRoute& stallAt(qint64 bytes) { cutAfter = bytes; stallsAtCut = true; return *this; }
-    HttpRoute& inPieces(int size, int pause) { pieceSize = size; pauseMs = pause; return *this; }
+    HttpRoute& withStatus(int code);
+    HttpRoute& withContentType(const QByteArray& type);
+    HttpRoute& withoutContentLength();
+    HttpRoute& withHeader(const QByteArray& line);  // "Name: value"
+    HttpRoute& stallBeforeHeaders();
+    HttpRoute& cutAt(qint64 bytes);    // send this much of the body, then close
+    HttpRoute& stallAt(qint64 bytes);  // send this much of the body, then go silent
+    HttpRoute& inPieces(int size, int pauseMs);
 };
 
 class HttpServer {
@@ -79,6 +80,9 @@ public:
     static QString refusedUrl(const QString& path = QStringLiteral("/"));
     // The self-signed certificate of the Https scheme (127.0.0.1 and localhost).
     static QSslCertificate certificate();
+    // Makes connections opened from now on trust certificate() (it is added
+    // to Qt's default CA certificates for the rest of the process).
+    static void trustCertificate();
 
 private:
     struct Private;
