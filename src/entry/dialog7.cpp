@@ -30,6 +30,7 @@ Dialog7::Dialog7() : KavoWindow(nullptr, Qt::Dialog) {
     layout->addWidget(Label1, 1);
     layout->addLayout(buttons);
     adjustSize();
+    setFixedSize(size());
 
     connect(Image2, &ImageButton::clicked, this, &Dialog7::Image2_Click);
     connect(Image3, &ImageButton::clicked, this, &Dialog7::Image3_Click);

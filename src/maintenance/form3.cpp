@@ -114,7 +114,7 @@ Form3::Form3() {
     List3 = new QListWidget(source);
     List3->setSelectionMode(QAbstractItemView::SingleSelection);
     List3->setSortingEnabled(false);  // kept in order by the sorted insertion of Load
-    List3->setMinimumHeight(150);
+    List3->setMinimumHeight(110);
     Text1 = new QLineEdit(source);
     Text1->setReadOnly(true);  // shows the picked address; Change and Delete act on it
     Text1->hide();
@@ -149,7 +149,7 @@ Form3::Form3() {
     Label12 = new QLabel(QStringLiteral("Current:"), hours);
     List1 = new QListWidget(hours);
     List2 = new QListWidget(hours);
-    for (QListWidget* list : {List1, List2}) list->setMinimumHeight(170);
+    for (QListWidget* list : {List1, List2}) list->setMinimumHeight(150);
     Image30 = new ImageButton(QStringLiteral("ALL"), hours);
     auto* hoursLayout = new QGridLayout(hours);
     hoursLayout->addWidget(Label3, 0, 0, 1, 3);
@@ -201,7 +201,7 @@ Form3::Form3() {
     layout->addWidget(hours);
     layout->addWidget(days);
     layout->addWidget(buttons);
-    resize(620, 760);
+    resize(620, 690);
 
     selectors = new SelectorSet(List1, List2, boxes, Image30, Image20, this);
     connect(List3, &QListWidget::itemSelectionChanged, this, [this] {
