@@ -111,11 +111,11 @@ void drawSlide(QPainter& p, qreal w, qreal h) {
     p.fillRect(QRectF(0, 0, w, h), tab);
     p.setPen(QPen(QColor(150, 180, 230), 1.0));
     p.drawLine(QPointF(w - 0.5, 0), QPointF(w - 0.5, h));
-    // Grip dots low on the tab, clear of the arrow above them.
+    // Grip dots at the foot of the tab, clear of the arrow; none on a rolled-up strip.
+    if (h < 40) return;
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(200, 215, 240));
-    for (int i = 0; i < 3; ++i)
-        p.drawEllipse(QPointF(w / 2, h - qMin(h * 0.5, 24.0) + i * 5.0), 1.2, 1.2);
+    for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(w / 2, h - 18 + i * 5.0), 1.2, 1.2);
 }
 
 }  // namespace

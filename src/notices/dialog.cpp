@@ -42,8 +42,8 @@ Dialog::Dialog() : KavoWindow(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
     Image1->setPixmap(logo::pixmap(72, qApp->devicePixelRatio()));
 
     Label1->setText(QStringLiteral("KAVO Gallery Scheduler"));
-    dress(Label1, QStringLiteral("color: #ffffff; font-size: 20pt; font-weight: bold;"));
-    Label1->setGeometry(110, 26, 340, 36);
+    dress(Label1, QStringLiteral("color: #ffffff; font-size: 16pt; font-weight: bold;"));
+    Label1->setGeometry(110, 28, width() - 128, 32);
     Label3->setText(QStringLiteral("   V 2.0"));
     dress(Label3, QStringLiteral("color: #8fa8d6; font-size: 11pt; font-weight: bold;"));
     Label3->setGeometry(104, 64, 200, 22);

@@ -12,7 +12,9 @@ constexpr int kWidth = 520;
 
 }  // namespace
 
-Dialog5::Dialog5() : KavoWindow(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+Dialog5::Dialog5()
+    : KavoWindow(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Dialog5"));
     setWindowTitle(QStringLiteral("KV V 2.0 Quick help"));
     for (QLabel** l : {&Label1, &Label2, &Label3, &Label4, &Label5, &Image1}) {

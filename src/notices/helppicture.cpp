@@ -72,9 +72,6 @@ void drawBrowser(QPainter& p, const QRectF& r, QPointF* linkAt) {
     const QRectF link(r.left() + 12, r.top() + 106, 140, 14);
     p.drawText(link, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Summer gallery"));
     *linkAt = QPointF(link.left() + 48, link.center().y());
-    for (int i = 0; i < 2; ++i)
-        p.fillRect(QRectF(r.left() + 12, r.top() + 126 + i * 9, r.width() * (0.8 - 0.25 * i), 4),
-                   QColor(200, 205, 215));
 }
 
 void drawBar(QPainter& p, const QRectF& r) {
@@ -162,7 +159,7 @@ QPixmap helpPicture(QSize sizePx, qreal devicePixelRatio) {
     p.setBrush(Qt::white);
     p.drawPath(pointer);
 
-    numberedMark(p, link + QPointF(-10, 22), 1);
+    numberedMark(p, link + QPointF(6, 32), 1);
     numberedMark(p, path.pointAtPercent(0.5) + QPointF(14, 8), 2);
     numberedMark(p, QPointF(drop.x() + 22, drop.y() + 16), 3);
     return pm;

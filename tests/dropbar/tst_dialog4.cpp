@@ -78,6 +78,11 @@ private slots:
                  bar->Label2, bar->Label3, bar->Label5, bar->Label6, bar->Label7, bar->Label8,
                  bar->Label9, bar->Label10, bar->Label13})
             QVERIFY2(bar->rect().contains(control->geometry()), qPrintable(control->objectName()));
+        // Texts are whole, the speed of a fast transfer included.
+        bar->Label3->setText(QStringLiteral("12345 Kb/s"));
+        for (QLabel* l : {bar->Label1, bar->Label2, bar->Label3})
+            QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(),
+                     qPrintable(l->text()));
         // The address row shows only while the bar is raised for a transfer.
         QVERIFY(!bar->rect().contains(bar->Text1->geometry()));
         bar->geometryTw.setHeight(1215);

@@ -48,9 +48,18 @@ private slots:
         QCOMPARE(notice->Image2->word(), QStringLiteral("OK"));
         QVERIFY(!notice->Check1->isChecked());
         QVERIFY(notice->windowFlags().testFlag(Qt::FramelessWindowHint));
-        // Every text fits its window.
+        // Every control lies inside the window and every text is whole.
+        notice->ensurePolished();
         for (QWidget* w : notice->findChildren<QWidget*>())
             QVERIFY(notice->rect().contains(w->geometry()));
+        for (QLabel* l : notice->findChildren<QLabel*>()) {
+            l->ensurePolished();
+            if (l->wordWrap())
+                QVERIFY2(l->heightForWidth(l->width()) <= l->height(), qPrintable(l->text()));
+            else
+                QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(),
+                         qPrintable(l->text()));
+        }
     }
 
     void captionTicksTheBox() {
