@@ -355,11 +355,7 @@ private slots:
         Form1* main = win<Form1>();
         const QString url =
             QStringLiteral("http://127.0.0.1:%1/slow.html").arg(server.serverPort());
-        try {
-            main->Inet1->Execute(url, QStringLiteral("GET ") + url);
-        } catch (const platform::InetError& e) {
-            QSKIP(qPrintable(QStringLiteral("transfer control not available: ") + e.what()));
-        }
+        QVERIFY_THROWS_NO_EXCEPTION(main->Inet1->Execute(url, QStringLiteral("GET ") + url));
         QTRY_VERIFY(peer);
         QVERIFY(main->Inet1->StillExecuting());
         QSignalSpy states(main->Inet1, &platform::Inet::StateChanged);
