@@ -140,6 +140,11 @@ Dialog4::Dialog4()
     connect(Label5, &GlyphLabel::clicked, this, &Dialog4::Label5_Click);
     connect(Label6, &GlyphLabel::clicked, this, &Dialog4::Label6_Click);
     connect(Label7, &GlyphLabel::clicked, this, &Dialog4::Label7_Click);
+    // The roll glyph points the way the next click goes, whoever rolled the bar.
+    connect(minimiza, &QLineEdit::textChanged, this, [this](const QString& state) {
+        Label5->setText(state == QStringLiteral("1") ? QStringLiteral("\u25B2")
+                                                     : QStringLiteral("\u25BC"));
+    });
     connect(Timer1, &QTimer::timeout, this, &Dialog4::Timer1_Timer);
     connect(Timer2, &QTimer::timeout, this, &Dialog4::Timer2_Timer);
 
@@ -322,7 +327,6 @@ void Dialog4::Label5_Click() {
         geometryTw.walkHeight(kRolledHeight, kUnrolledHeight);
         label13Tw.setTop(kLabel13Top);
         minimiza->setText(QStringLiteral("1"));
-        Label5->setText(QStringLiteral("\u25B2"));
     } else {
         win<Form1>()->setVisible(false);
         Image4->setVisible(false);
@@ -330,7 +334,6 @@ void Dialog4::Label5_Click() {
         geometryTw.walkHeight(kUnrolledHeight, kRolledHeight);
         label13Tw.setTop(0);
         minimiza->setText(QStringLiteral("0"));
-        Label5->setText(QStringLiteral("\u25BC"));
     }
 }
 

@@ -137,6 +137,7 @@ private slots:
         QCOMPARE(bar->label13Tw.top(), qint64(0));
         QCOMPARE(bar->minimiza->text(), QStringLiteral("0"));
         QCOMPARE(bar->height(), twips::toPixels(263));
+        QCOMPARE(bar->Label5->text(), QStringLiteral("\u25BC"));  // points down: unroll
 
         QTest::mouseClick(bar->Label5, Qt::LeftButton);
         QVERIFY(!main->isVisible());
@@ -144,6 +145,7 @@ private slots:
         QCOMPARE(bar->geometryTw.height(), qint64(810));
         QCOMPARE(bar->label13Tw.top(), qint64(240));
         QCOMPARE(bar->minimiza->text(), QStringLiteral("1"));
+        QCOMPARE(bar->Label5->text(), QStringLiteral("\u25B2"));  // points up: roll up
         // Rolling never moves the bar sideways.
         QCOMPARE(bar->geometryTw.left(), twips::screenWidth() - 6030);
         QCOMPARE(bar->geometryTw.width(), qint64(6030));
@@ -185,6 +187,18 @@ private slots:
                 QVERIFY2(showsWhole(bar, c), qPrintable(c->objectName()));
         }
         if (rolled) QVERIFY(!bar->rect().intersects(bar->Image2->geometry()));
+    }
+
+    // The main window's collapsed start rolls the bar by writing its flags.
+    void rollGlyphFollowsACollapsedStart() {
+        Dialog4* bar = win<Dialog4>();
+        QCOMPARE(bar->Label5->text(), QStringLiteral("\u25B2"));
+        bar->minimiza->setText(QStringLiteral("0"));
+        bar->geometryTw.walkHeight(810, 263);
+        QCOMPARE(bar->Label5->text(), QStringLiteral("\u25BC"));
+        bar->Label5_Click();
+        QCOMPARE(bar->geometryTw.height(), qint64(810));
+        QCOMPARE(bar->Label5->text(), QStringLiteral("\u25B2"));
     }
 
     void showAndHideTheMainWindow() {
