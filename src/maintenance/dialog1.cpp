@@ -1,22 +1,121 @@
 #include "maintenance/dialog1.h"
 
-// Shell: controls only. The behaviour comes with the target file dialog work.
-Dialog1::Dialog1() {
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+
+#include "app/registry.h"
+#include "entry/form2.h"
+#include "maintenance/form3.h"
+#include "notices/dialog2.h"
+#include "platform/filesystem.h"
+
+namespace {
+
+const QString kInstruction =
+    QStringLiteral("Select a file from the box or enter a new one, to be the download target");
+const QString kNoName = QStringLiteral("You have to give me a target file");
+const QString kNoDrive = QStringLiteral("Network path not found");
+const QString kBadName = QStringLiteral("The file name has non valid chars. Please rename it");
+
+// These two messages set the text before showing the window.
+void labelThenShow(const QString& text) {
+    Dialog2* message = win<Dialog2>();
+    message->Label1->setText(text);
+    message->setVisible(true);
+}
+
+}  // namespace
+
+Dialog1::Dialog1() : KavoWindow(nullptr, Qt::Dialog) {
     setObjectName(QStringLiteral("Dialog1"));
     setWindowTitle(QStringLiteral("  Folder dialog"));
-    Label1 = new QLabel(this);
+    Label1 = new QLabel(kInstruction, this);
+    Label1->setWordWrap(true);
     Drive1 = new DriveListBox(this);
     Dir1 = new DirListBox(this);
     File1 = new FileListBox(this);
     Text1 = new QLineEdit(this);
     Image1 = new ImageButton(QStringLiteral("OK"), this);
     Image2 = new ImageButton(QStringLiteral("Cancel"), this);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    grid->addWidget(Label1, 0, 0, 1, 2);
+    grid->addWidget(Dir1, 1, 0);
+    grid->addWidget(File1, 1, 1);
+    grid->addWidget(Drive1, 2, 0);
+    grid->addWidget(Text1, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Image1);
+    buttons->addWidget(Image2);
+    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    resize(560, 380);
+
+    connect(Drive1, &DriveListBox::Change, this, &Dialog1::Drive1_Change);
+    connect(Dir1, &DirListBox::Change, this, &Dialog1::Dir1_Change);
+    connect(File1, &FileListBox::Click, this, &Dialog1::File1_Click);
+    connect(Image1, &ImageButton::clicked, this, &Dialog1::Image1_Click);
+    connect(Image2, &ImageButton::clicked, this, &Dialog1::Image2_Click);
 }
 
-void Dialog1::Form_Load() {}
-void Dialog1::Drive1_Change() {}
-void Dialog1::Dir1_Change() {}
-void Dialog1::File1_Click() {}
-void Dialog1::Image1_Click() {}
+void Dialog1::Form_Load() {
+    // The drive of the working folder, and its root.
+    Drive1->refresh();
+    const QString here = platform::FileSystem::programPath(QDir::currentPath());
+    const QSignalBlocker quiet(Drive1);
+    try {
+        Drive1->setDrive(here.left(2));
+        Dir1->setPath(Drive1->Drive().left(2) + QStringLiteral("\\"));
+    } catch (const platform::FsError&) {
+        // An unreadable root leaves the lists empty; another drive can be chosen.
+    }
+}
+
+void Dialog1::Drive1_Change() {
+    const QString drive = Drive1->Drive().left(2);
+    // The folder list already on that drive stays where the opener put it.
+    if (Dir1->Path().left(2).compare(drive, Qt::CaseInsensitive) == 0) return;
+    try {
+        Dir1->setPath(drive);
+    } catch (const platform::FsError&) {
+        labelThenShow(kNoDrive);
+    }
+}
+
+void Dialog1::Dir1_Change() { File1->setPath(Dir1->Path()); }
+
+void Dialog1::File1_Click() { Text1->setText(File1->FileName()); }
+
+void Dialog1::Image1_Click() {
+    if (Text1->text().isEmpty()) {
+        labelThenShow(kNoName);
+        return;
+    }
+    try {
+        const QString path = File1->Path() + QLatin1Char('\\') + Text1->text();
+        Form2* form2 = win<Form2>();
+        form2->Text2->setText(path);
+        win<Form3>()->Text2->setText(path);
+        // A drive root's path already ends in a backslash.
+        if (form2->Text2->text().mid(2, 2) == QStringLiteral("\\\\")) {
+            const QString text = form2->Text2->text();
+            form2->Text2->setText(text.left(2) + text.mid(3));
+            win<Form3>()->Text2->setText(form2->Text2->text());
+        }
+        hide();
+    } catch (const std::exception&) {
+        ShowMessage(kBadName);
+    }
+}
+
 void Dialog1::Image2_Click() { hide(); }
+
 void Dialog1::titleBarClose() { hide(); }

@@ -18,9 +18,9 @@ public:
     DriveListBox* Drive1 = nullptr;
     DirListBox* Dir1 = nullptr;
     FileListBox* File1 = nullptr;
-    QLineEdit* Text1 = nullptr;      // file name
-    ImageButton* Image1 = nullptr;   // OK
-    ImageButton* Image2 = nullptr;   // Cancel
+    QLineEdit* Text1 = nullptr;     // file name
+    ImageButton* Image1 = nullptr;  // OK
+    ImageButton* Image2 = nullptr;  // Cancel
 
     void Form_Load() override;
     void Drive1_Change();
