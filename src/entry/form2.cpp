@@ -1,8 +1,62 @@
 #include "entry/form2.h"
 
-#include "entry/selectors.h"
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <memory>
 
-// Shell: controls only. The behaviour comes with the new-download work.
+#include "app/registry.h"
+#include "dropbar/dialog4.h"
+#include "entry/dialog6.h"
+#include "entry/folders.h"
+#include "entry/rules/targetpath.h"
+#include "entry/selectors.h"
+#include "maintenance/dialog1.h"
+#include "notices/dialog2.h"
+#include "platform/filesystem.h"
+#include "schedule/schedule.h"
+
+namespace {
+
+const QString kHttp = QStringLiteral("http://");
+const QString kHttps = QStringLiteral("https://");
+
+const QString kNotWeb = QStringLiteral("The URL is not starting with http://");
+const QString kNeedBoth = QStringLiteral("A source and a target is needed.");
+const QString kBadName = QStringLiteral("The file name has non valid chars");
+const QString kNoDay = QStringLiteral("A donwload day is needed");
+const QString kNoHour = QStringLiteral("A download hour is needed");
+const QString kPathError = QStringLiteral(
+    "The file name or the path name has non valid chars.\r\n"
+    "Check there is not already a file named just the same.");
+const QString kPickerFallback = QStringLiteral(
+    "The file name or the path name has non valid chars. A default path and file has been "
+    "asigned. You can choose a new file name.\r\n"
+    "Check there is not already a file named just the same.");
+const QString kSaved =
+    QStringLiteral("Download saved.\r\n\r\nAre you going to enter more downloads?");
+
+const QString kPickerRoot = QStringLiteral("C:\\KAVODownloads");
+const QString kPickerFile = QStringLiteral("default.htm");
+
+const QString kInsert = QStringLiteral(
+    "INSERT INTO URL_COPY (Origen,destino,Lunes,Martes,Miercoles,Jueves,Viernes,Sabado,Domingo,"
+    "SOBREESCRIBIR,Hora) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+
+[[noreturn]] void pathFailure(const QString& target, const char* why) {
+    throw platform::FsError((target + QStringLiteral(": ") + QLatin1String(why)).toStdString());
+}
+
+QFrame* panel(QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("panel"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    return frame;
+}
+
+}  // namespace
+
 Form2::Form2() {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("New gallery"));
@@ -18,13 +72,219 @@ Form2::Form2() {
     Check8 = new QCheckBox(this);
     aceptar = new ImageButton(QStringLiteral("OK"), this);
     cancelar = new ImageButton(QStringLiteral("Cancel"), this);
-    selectors = new SelectorSet(List1, List2, {Check1, Check2, Check3, Check4, Check5, Check6, Check7},
-                                Image17, Image5, this);
+    selectors =
+        new SelectorSet(List1, List2, {Check1, Check2, Check3, Check4, Check5, Check6, Check7},
+                        Image17, Image5, this);
+    buildPanels();
+
+    connect(Text1, &QLineEdit::textChanged, this, &Form2::Text1_Change);
+    Text1->installEventFilter(this);
+    connect(Image18, &ImageButton::clicked, this, &Form2::Image18_Click);
+    connect(aceptar, &ImageButton::clicked, this, &Form2::aceptar_Click);
+    connect(cancelar, &ImageButton::clicked, this, &Form2::cancelar_Click);
+}
+
+void Form2::buildPanels() {
+    auto caption = [this](const QString& text) {
+        auto* label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    };
+    auto heading = [&caption](const QString& text) {
+        QLabel* label = caption(text);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        return label;
+    };
+    urlCaption = caption(QStringLiteral("Gallery URL:"));
+    targetCaption = caption(QStringLiteral("        Save To:"));
+    hoursHeading = heading(QStringLiteral("   Download hours"));
+    availableCaption = caption(QStringLiteral(" Posible:"));
+    chosenCaption = caption(QStringLiteral(" Current:"));
+    daysHeading = heading(QStringLiteral("   Download days"));
+    const char* dayNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                              "Friday", "Saturday", "Sunday"};
+    for (int day = 0; day < 7; ++day) dayCaptions[day] = caption(QLatin1String(dayNames[day]));
+    overwriteCaption = caption(QStringLiteral("Don't overwrite the downloaded files"));
+    for (QFrame*& frame : panels) frame = panel(this);
+    setStyleSheet(QStringLiteral(
+        "QFrame#panel { background: #e9eef6; border: 1px solid #9fb1cc; border-radius: 4px; }"));
+
+    // Address and target.
+    {
+        QFrame* frame = panels[1];
+        auto* grid = new QGridLayout(frame);
+        urlCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        targetCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(urlCaption, 0, 0);
+        grid->addWidget(Text1, 0, 1, 1, 2);
+        grid->addWidget(targetCaption, 1, 0);
+        grid->addWidget(Text2, 1, 1);
+        grid->addWidget(Image18, 1, 2);
+        grid->setColumnStretch(1, 1);
+    }
+    // The two hour lists and ALL.
+    {
+        QFrame* frame = panels[2];
+        auto* grid = new QGridLayout(frame);
+        grid->addWidget(hoursHeading, 0, 0, 1, 3);
+        grid->addWidget(availableCaption, 1, 0);
+        grid->addWidget(chosenCaption, 1, 1);
+        grid->addWidget(List1, 2, 0);
+        grid->addWidget(List2, 2, 1);
+        grid->addWidget(Image17, 2, 2, Qt::AlignBottom);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        for (QListWidget* list : {List1, List2}) list->setMinimumHeight(150);
+    }
+    // The seven days, each box under its caption, and ALL.
+    {
+        QFrame* frame = panels[3];
+        auto* grid = new QGridLayout(frame);
+        grid->addWidget(daysHeading, 0, 0, 1, 8);
+        const std::array<QCheckBox*, 7> boxes{Check1, Check2, Check3, Check4,
+                                              Check5, Check6, Check7};
+        for (int day = 0; day < 7; ++day) {
+            grid->addWidget(dayCaptions[day], 1, day, Qt::AlignHCenter);
+            grid->addWidget(boxes[day], 2, day, Qt::AlignHCenter);
+            grid->setColumnStretch(day, 1);
+        }
+        grid->addWidget(Image5, 1, 7, 2, 1, Qt::AlignVCenter);
+    }
+    // The overwrite box.
+    {
+        auto* row = new QHBoxLayout(panels[4]);
+        row->addWidget(Check8);
+        row->addWidget(overwriteCaption, 1);
+    }
+    // The buttons.
+    {
+        auto* row = new QHBoxLayout(panels[0]);
+        row->addStretch();
+        row->addWidget(aceptar);
+        row->addWidget(cancelar);
+    }
+    // The panels from top to bottom; the hour lists take the spare height.
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(10, 10, 10, 10);
+    page->setSpacing(8);
+    for (int i : {1, 2, 3, 4, 0}) page->addWidget(panels[i], i == 2 ? 1 : 0);
+    resize(620, 560);
 }
 
 void Form2::Form_Load() { Text2->clear(); }
-void Form2::Text1_Change() {}
-void Form2::Text1_LostFocus() {}
-void Form2::Image18_Click() {}
-void Form2::aceptar_Click() {}
-void Form2::cancelar_Click() {}
+
+// The URL box keeps its prefix; every address proposes a target.
+void Form2::Text1_Change() {
+    const QString text = Text1->text();
+    const QString kept = targetpath::urlBoxRule(text);
+    if (kept != text) {
+        Text1->setText(kept);  // a change of its own, which runs this again
+        return;
+    }
+    Text2->setText(targetpath::defaultTarget(text));
+}
+
+void Form2::Text1_LostFocus() { Text2->setText(targetpath::defaultTarget(Text1->text())); }
+
+bool Form2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Text1 && event->type() == QEvent::FocusOut) {
+        // Focus that moves to another control, not to another window.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            Text1_LostFocus();
+    }
+    return KavoWindow::eventFilter(watched, event);
+}
+
+void Form2::Image18_Click() {
+    Dialog1* picker = win<Dialog1>();
+    const QString target = Text2->text();
+    try {
+        if (target.isEmpty()) {
+            picker->Text1->clear();
+            picker->Dir1->setPath(kPickerRoot);
+            picker->Drive1->setDrive(QStringLiteral("C:"));
+        } else {
+            const auto parts = targetpath::split(target);
+            if (!parts) pathFailure(target, "no folder part");
+            folders::create(parts->folder);
+            picker->Text1->setText(parts->file);
+            picker->Dir1->setPath(parts->folder);
+            picker->Drive1->setDrive(parts->folder.left(2));
+        }
+        picker->show();
+        picker->raise();
+    } catch (const std::exception&) {
+        picker->Text1->setText(kPickerFile);
+        try {
+            picker->Dir1->setPath(kPickerRoot);
+            picker->Drive1->setDrive(QStringLiteral("C:\\"));
+        } catch (const std::exception&) {
+            // The lists stay where they were; the user can still choose.
+        }
+        picker->show();
+        picker->raise();
+        ShowMessage(kPickerFallback);
+    }
+}
+
+void Form2::aceptar_Click() {
+    const QString address = Text1->text();
+    const QString target = Text2->text();
+    const bool web = address.startsWith(kHttp) || address.startsWith(kHttps);
+    const bool bare = address == kHttp || address == kHttps;
+    const bool filled = !address.isEmpty() && !bare && !target.isEmpty() && web;
+    std::unique_ptr<platform::Database> db;
+    try {
+        bool badName = false;
+        if (filled) {
+            const auto parts = targetpath::split(target);
+            if (!parts) pathFailure(target, "no folder part");
+            folders::create(parts->folder);  // refuses a target without a drive root
+            badName = targetpath::hasInvalidFileChars(parts->file);
+        }
+        if (!filled || badName) {
+            ShowMessage(badName ? kBadName : !web ? kNotWeb : kNeedBoth);
+            return;
+        }
+        if (!selectors->anyDay()) {
+            ShowMessage(kNoDay);
+            return;
+        }
+        if (List2->count() == 0) {
+            ShowMessage(kNoHour);
+            return;
+        }
+        const QString hours = selectors->ReadHours();
+        db = schedule::open();
+        QVariantList values{address, target};
+        for (const QChar day : selectors->ReadDays()) values << (day == QLatin1Char('1') ? 1 : 0);
+        values << (Check8->isChecked() ? 1 : 0) << hours;
+        db->Execute(kInsert, values);
+    } catch (const std::exception&) {
+        ShowMessage(kPathError);
+        return;
+    }
+    db.reset();
+
+    Dialog4* bar = win<Dialog4>();
+    if (bar->datosole->text() != QLatin1String("1")) {
+        Dialog6* prompt = win<Dialog6>();
+        prompt->setVisible(true);
+        prompt->Label1->setText(kSaved);
+    } else {
+        bar->datosole->setText(QStringLiteral("0"));
+        Registry::instance().unload(this);
+    }
+}
+
+void Form2::closeWithoutSaving() {
+    win<Dialog4>()->datosole->setText(QStringLiteral("0"));
+    Registry::instance().unload(this);
+}
+
+void Form2::cancelar_Click() { closeWithoutSaving(); }
+
+void Form2::titleBarClose() { closeWithoutSaving(); }

@@ -24,8 +24,7 @@ SelectorSet::SelectorSet(QListWidget* available, QListWidget* chosen,
 QStringList SelectorSet::hourLabels() {
     QStringList labels;
     labels.reserve(24);
-    for (int h = 0; h < 24; ++h)
-        labels << QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0'));
+    for (int h = 0; h < 24; ++h) labels << QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0'));
     return labels;
 }
 
@@ -72,7 +71,8 @@ QString SelectorSet::ReadHours() {
 
 QString SelectorSet::ReadDays() const {
     QString value;
-    for (const QCheckBox* box : days_) value += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+    for (const QCheckBox* box : days_)
+        value += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
     return value;
 }
 

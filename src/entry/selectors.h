@@ -22,10 +22,10 @@ public:
 
     static QStringList hourLabels();  // "00:00" ... "23:00"
 
-    void Fill();       // appends the 24 labels to the available list
+    void Fill();  // appends the 24 labels to the available list
     void AllHours();
     void AllDays();
-    void Reset();      // lists emptied and filled, days cleared
+    void Reset();              // lists emptied and filled, days cleared
     QString ReadHours();       // hour codes of the chosen list; moves them back
     QString ReadDays() const;  // "0"/"1" Monday first
     bool anyDay() const;

@@ -1,0 +1,94 @@
+#pragma once
+
+// What the tests of "New gallery" and its prompt share: opening the window as
+// the main window's add button does, reading back the stored rows and the
+// message window.
+
+#include <QDir>
+#include <QListWidget>
+#include <QtTest>
+
+#include "app/registry.h"
+#include "entry/form2.h"
+#include "entry/selectors.h"
+#include "notices/dialog2.h"
+#include "platform/database.h"
+#include "schedule/schedule.h"
+#include "support/sandbox.h"
+
+namespace newgallery {
+
+const QStringList kColumns{"ORIGEN",  "DESTINO", "LUNES",   "MARTES",        "MIERCOLES", "JUEVES",
+                           "VIERNES", "SABADO",  "DOMINGO", "SOBREESCRIBIR", "HORA"};
+
+inline const QString kSaved =
+    QStringLiteral("Download saved.\r\n\r\nAre you going to enter more downloads?");
+
+// A schedule database in the working folder, and no rows in it.
+inline void emptySchedule() {
+    if (schedule::needsCreation()) schedule::create(QStringLiteral("Bdatos"));
+    schedule::open()->Execute(QStringLiteral("DELETE FROM URL_COPY"));
+}
+
+// Every stored row, each as its eleven columns in text.
+inline QList<QStringList> rows() {
+    QList<QStringList> result;
+    for (platform::Recordset rs = schedule::open()->OpenRecordset("SELECT * FROM URL_COPY");
+         !rs.atEnd(); rs.MoveNext()) {
+        QStringList row;
+        for (const QString& column : kColumns) row << rs.text(column);
+        result << row;
+    }
+    return result;
+}
+
+// As the add button opens it: shown, the hours offered.
+inline Form2* openForm2() {
+    Form2* form = win<Form2>();
+    form->show();
+    form->selectors->Fill();
+    return form;
+}
+
+inline QStringList texts(const QListWidget* list) {
+    QStringList result;
+    for (int row = 0; row < list->count(); ++row) result << list->item(row)->text();
+    return result;
+}
+
+inline void choose(Form2* form, const QString& label) {
+    for (int row = 0; row < form->List1->count(); ++row) {
+        if (form->List1->item(row)->text() == label) {
+            form->List1->setCurrentRow(row);
+            return;
+        }
+    }
+    QFAIL(qPrintable("no hour " + label + " to choose"));
+}
+
+inline std::array<QCheckBox*, 7> dayBoxes(Form2* form) {
+    return {form->Check1, form->Check2, form->Check3, form->Check4,
+            form->Check5, form->Check6, form->Check7};
+}
+
+inline QString daysShown(Form2* form) {
+    QString value;
+    for (const QCheckBox* box : dayBoxes(form)) value += box->isChecked() ? '1' : '0';
+    return value;
+}
+
+// The text of the message window while it is up, else empty.
+inline QString message() {
+    Dialog2* d = Registry::instance().loaded<Dialog2>();
+    return d && d->isVisible() ? d->Label1->text() : QString();
+}
+
+// Back to no windows, an empty schedule and an empty C: drive.
+inline void freshStart() {
+    Registry::instance().destroyAll();
+    QDir(sandbox::home()).removeRecursively();
+    QDir().mkpath(sandbox::home());
+    emptySchedule();
+}
+
+}  // namespace newgallery
