@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include "platform/settings.h"
@@ -107,9 +106,13 @@ QString FileSystem::hostPath(const QString& path) {
     const QString folder = map.value(drive);
     if (folder.isEmpty()) refuse(path, QStringLiteral("drive %1: is not mapped").arg(drive));
 
-    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    // Split by hand: a regular expression matches nothing in a text that is
+    // not valid UTF-16 (a lone surrogate), and the whole rest, "..", "/"
+    // and all, would then pass as one name.
+    QString slashed = rest;
+    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QStringList parts;
-    for (const QString& component : rest.split(separators, Qt::SkipEmptyParts)) {
+    for (const QString& component : slashed.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (component == QLatin1String(".")) continue;
         if (component == QLatin1String("..")) {
             if (!parts.isEmpty()) parts.removeLast();  // never above the drive's root
