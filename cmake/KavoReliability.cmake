@@ -1,0 +1,41 @@
+# Reliability: the fault-injection tests drive the built program, and the
+# fuzzers of the pure rules build on demand.
+
+# Tests under tests/faults/ start the real program: they get its path and
+# build it first.
+if(KAVO_BUILD_TESTS)
+  file(GLOB KAVO_FAULT_TESTS CONFIGURE_DEPENDS tests/faults/tst_*.cpp)
+  foreach(test_source ${KAVO_FAULT_TESTS})
+    get_filename_component(test_name ${test_source} NAME_WE)
+    target_compile_definitions(faults_${test_name} PRIVATE KAVO_BINARY="$<TARGET_FILE:kavo>")
+    add_dependencies(faults_${test_name} kavo)
+  endforeach()
+endif()
+
+# libFuzzer targets, one per fuzz/fuzz_<name>.cpp, with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Needs clang:
+#   cmake -S . -B build-fuzz -G Ninja -DKAVO_FUZZ=ON -DKAVO_BUILD_TESTS=OFF \
+#         -DCMAKE_CXX_COMPILER=clang++-14
+# fuzz/run.sh does that and runs them.
+option(KAVO_FUZZ "Build the libFuzzer targets in fuzz/ (clang only)" OFF)
+if(KAVO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KAVO_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++-14)")
+  endif()
+  set(KAVO_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
+                           -fno-omit-frame-pointer)
+  # The code under test is instrumented for coverage; only the fuzzers get libFuzzer's main.
+  target_compile_options(kavo_core PRIVATE -fsanitize=fuzzer-no-link ${KAVO_FUZZ_SANITIZERS})
+  file(GLOB KAVO_FUZZERS CONFIGURE_DEPENDS fuzz/fuzz_*.cpp)
+  set(KAVO_FUZZ_TARGETS)
+  foreach(fuzz_source ${KAVO_FUZZERS})
+    get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
+    add_executable(${fuzz_name} ${fuzz_source})
+    target_include_directories(${fuzz_name} PRIVATE fuzz)
+    target_compile_options(${fuzz_name} PRIVATE -fsanitize=fuzzer ${KAVO_FUZZ_SANITIZERS})
+    target_link_options(${fuzz_name} PRIVATE -fsanitize=fuzzer ${KAVO_FUZZ_SANITIZERS})
+    target_link_libraries(${fuzz_name} PRIVATE kavo_core)
+    list(APPEND KAVO_FUZZ_TARGETS ${fuzz_name})
+  endforeach()
+  add_custom_target(fuzzers DEPENDS ${KAVO_FUZZ_TARGETS})
+endif()
