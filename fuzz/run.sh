@@ -47,7 +47,7 @@ for name in "${names[@]}"; do
   fi
   log=build-fuzz/logs/$name.log
   start=$(date +%s)
-  if ! "build-fuzz/$name" "${limits[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  if ! "build-fuzz/$name" "${limits[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=100000 \
       -dict="$root/fuzz/kavo.dict" -print_final_stats=1 -artifact_prefix="$root/build-fuzz/artifacts/$name-" \
       "$corpus" "$root/fuzz/seeds/$name" >"$log" 2>&1; then
     tail -n 40 "$log" >&2
