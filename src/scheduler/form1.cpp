@@ -1,8 +1,67 @@
 #include "scheduler/form1.h"
 
-// Shell: controls only. The behaviour comes with the scheduler work.
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "app/registry.h"
+#include "controls/twips.h"
+#include "dropbar/dialog4.h"
+#include "entry/form2.h"
+#include "entry/selectors.h"
+#include "maintenance/form3.h"
+#include "notices/dialog2.h"
+#include "notices/dialog5.h"
+#include "platform/settings.h"
+#include "schedule/schedule.h"
+#include "scheduler/rules/displaytext.h"
+#include "scheduler/rules/hours.h"
+
+namespace {
+
+const QString kDebugSection = QStringLiteral("debug info");
+const QString kLogKey = QStringLiteral("log");
+const QString kSmallBarKey = QStringLiteral("minimizado");
+
+// The banner shown until the first download since start.
+QPixmap banner(QSize size) {
+    QPixmap pixmap(size);
+    QPainter p(&pixmap);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor(29, 47, 79));
+    sky.setColorAt(1, QColor(13, 22, 38));
+    p.fillRect(pixmap.rect(), sky);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont title = p.font();
+    title.setPixelSize(size.height() / 2);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(QColor(238, 242, 250));
+    p.drawText(pixmap.rect().adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("KAVO"));
+    QFont small = p.font();
+    small.setPixelSize(size.height() / 5);
+    small.setBold(false);
+    p.setFont(small);
+    p.setPen(QColor(143, 168, 214));
+    p.drawText(pixmap.rect().adjusted(0, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("gallery download scheduler"));
+    return pixmap;
+}
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: #44546f; font-weight: bold;"));
+    return label;
+}
+
+}  // namespace
+
 Form1::Form1() {
     setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("KAVO"));
     Timer1 = new QTimer(this);
     Timer1->setInterval(5000);
     Timer2 = new QTimer(this);
@@ -14,39 +73,239 @@ Form1::Form1() {
     oldhora = new QLineEdit(this);
     oldhora->hide();
     List1 = new QListWidget(this);
+    List1->setToolTip(QStringLiteral("Lista de tareas ya tratadas"));
     List2 = new QListWidget(this);
+    List2->setToolTip(QStringLiteral("Resultado de la descarga, correcto o incorrecto"));
     for (auto& label : Label7) label = new QLabel(this);
+    Label7[0]->setText(QStringLiteral("STATUS:"));
     Label3 = new QLabel(this);
     Label4 = new QLabel(this);
     Label8 = new QLabel(this);
+    Label8->setToolTip(QStringLiteral("Downloaded amount"));
     Label9 = new QLabel(this);
     Label10 = new ClickLabel(this);
+    Label10->setToolTip(QStringLiteral("File's whole size"));
     Label12 = new QLabel(this);
     Label13 = new QLabel(QStringLiteral("    RECV"), this);
+    Label13->setToolTip(QStringLiteral("Downloaded amount"));
     Label14 = new QLabel(QStringLiteral("    SIZE"), this);
+    Label14->setToolTip(QStringLiteral("File's whole size"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar2 = new QProgressBar(this);
     Picture1 = new QLabel(this);
     Check1 = new QCheckBox(this);
+    Check1->setToolTip(QStringLiteral("A log file is created"));
     loglabel = new QLabel(QStringLiteral(" APP LOG"), this);
+    loglabel->setToolTip(Check1->toolTip());
     Check2 = new QCheckBox(this);
+    Check2->setToolTip(QStringLiteral("With this change the bar will appear the smallest"));
     barralabel = new QLabel(QStringLiteral(" SMALL BAR"), this);
+    barralabel->setToolTip(Check2->toolTip());
     add = new ImageButton(QStringLiteral("Add"), this);
+    add->setToolTip(QStringLiteral("Add a new download with out the browser"));
     Image5 = new ImageButton(QStringLiteral("Edit"), this);
+    Image5->setToolTip(QStringLiteral("Edit and change the data base downloads"));
     Image6 = new ImageButton(QStringLiteral("Help"), this);
+    Image6->setToolTip(QStringLiteral("Quick help about KV"));
+    Label1 = caption(QStringLiteral("Current URL:"), this);
+    Label2 = caption(QStringLiteral("Target path:"), this);
+    Label11 = caption(QStringLiteral("Current site downloaded pics:"), this);
+    buildLayout();
+
+    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
+    connect(Inet1, &platform::Inet::StateChanged, this, &Form1::Inet1_StateChanged);
+    // A tick set by the program clicks as a user's tick does; the load swallows its own.
+    connect(Check1, &QCheckBox::toggled, this, &Form1::Check1_Click);
+    connect(Check2, &QCheckBox::toggled, this, &Form1::Check2_Click);
+    connect(add, &ImageButton::clicked, this, &Form1::add_Click);
+    connect(Image5, &ImageButton::clicked, this, &Form1::Image5_Click);
+    connect(Image6, &ImageButton::clicked, this, &Form1::Image6_Click);
+    connect(Label10, &ClickLabel::clicked, this, &Form1::Label10_Click);
 }
 
 Form1::~Form1() = default;
 
-void Form1::Form_Load() {}
-void Form1::Check1_Click() {}
-void Form1::Check2_Click() {}
-void Form1::add_Click() {}
-void Form1::Image5_Click() {}
-void Form1::Image6_Click() {}
-void Form1::Label10_Click() {}
-void Form1::Timer1_Timer() {}
-void Form1::Timer2_Timer() {}
-void Form1::Inet1_StateChanged(int) {}
-void Form1::crear_base(const QString&) {}
-void Form1::busca_base_datos() {}
+void Form1::buildLayout() {
+    setMinimumSize(600, 500);
+    resize(640, 540);
+
+    Picture1->setFixedHeight(64);
+    Picture1->setPixmap(banner(QSize(640, 64)));
+    Picture1->setScaledContents(true);
+
+    // Long addresses and paths are cut at the window's edge rather than widen it.
+    for (QLabel* value : {Label7[1], Label3, Label4}) {
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        value->setMinimumWidth(200);
+    }
+    Label7[0]->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    Label7[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* fixed : {Label13, Label14})
+        fixed->setStyleSheet(QStringLiteral("color: #44546f;"));
+    Label10->setCursor(Qt::PointingHandCursor);
+
+    auto* status = new QHBoxLayout;
+    status->addWidget(Label7[0]);
+    status->addWidget(Label7[1], 1);
+    status->addWidget(Label7[2]);
+
+    auto* current = new QGridLayout;
+    current->addWidget(Label1, 0, 0);
+    current->addWidget(Label3, 0, 1, 1, 5);
+    current->addWidget(Label2, 1, 0);
+    current->addWidget(Label4, 1, 1, 1, 5);
+    current->addWidget(Label13, 2, 0);
+    current->addWidget(Label8, 2, 1);
+    current->addWidget(Label14, 2, 2);
+    current->addWidget(Label10, 2, 3);
+    current->addWidget(Label9, 2, 4, 1, 2);
+    current->addWidget(Label11, 3, 0, 1, 2);
+    current->addWidget(Label12, 3, 2);
+    current->setColumnStretch(1, 1);
+    current->setColumnStretch(3, 1);
+    current->setColumnStretch(5, 1);
+
+    auto* progress = new QGridLayout;
+    progress->addWidget(caption(QStringLiteral("Round"), this), 0, 0);
+    progress->addWidget(ProgressBar1, 0, 1);
+    progress->addWidget(caption(QStringLiteral("File"), this), 1, 0);
+    progress->addWidget(ProgressBar2, 1, 1);
+
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(List1, 3);
+    lists->addWidget(List2, 1);
+
+    auto* settings = new QHBoxLayout;
+    settings->addWidget(Check1);
+    settings->addWidget(loglabel);
+    settings->addSpacing(16);
+    settings->addWidget(Check2);
+    settings->addWidget(barralabel);
+    settings->addStretch(1);
+    settings->addWidget(add);
+    settings->addWidget(Image5);
+    settings->addWidget(Image6);
+
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(Picture1);
+    page->addLayout(status);
+    page->addLayout(current);
+    page->addLayout(progress);
+    page->addLayout(lists, 1);
+    page->addLayout(settings);
+}
+
+void Form1::Form_Load() {
+    hide();
+    first_tick_done = false;
+    round_finished = false;
+    last_received_kb = 0;
+    ignore_log_click = false;
+    ignore_bar_click = false;
+
+    if (scheduler::readsAsNumber(
+            platform::GetSetting(schedule::kSettingsApp, kDebugSection, kSmallBarKey), 1)) {
+        Dialog4* bar = win<Dialog4>();
+        bar->Text2->setText(QStringLiteral("0"));
+        bar->minimiza->setText(QStringLiteral("0"));
+        ignore_bar_click = true;
+        Check2->setChecked(true);
+        const qint64 w = twips::screenWidth();
+        bar->geometryTw.walkLeft(w - 6030, w - 225);
+        bar->geometryTw.walkWidth(6030, 225);
+        bar->geometryTw.walkHeight(810, 263);
+        bar->Label13->setText(QStringLiteral("3"));
+        bar->label13Tw.setTop(0);
+    }
+
+    if (scheduler::readsAsNumber(
+            platform::GetSetting(schedule::kSettingsApp, kDebugSection, kLogKey), 1)) {
+        log_enabled = 1;
+        ignore_log_click = true;
+        Check1->setChecked(true);
+    }
+
+    if (schedule::needsCreation()) crear_base(QStringLiteral("Bdatos"));
+    if (fatal_failure) return;
+
+    Timer1->start();
+    Timer2->start();
+}
+
+void Form1::crear_base(const QString& P_NOMBRE_BASE) {
+    try {
+        schedule_db = schedule::create(P_NOMBRE_BASE);
+    } catch (const std::exception&) {
+        fatal(QStringLiteral("An error has been found while I was building the data base"));
+    }
+}
+
+// The message stays; every other window goes, and the program ends when the
+// user closes the message.
+void Form1::fatal(const QString& message) {
+    fatal_failure = true;
+    Timer1->stop();
+    Timer2->stop();
+    Inet1->Cancel();
+    ShowMessage(message);
+    Registry::instance().unloadAllExcept(win<Dialog2>());
+    emit fatalFailure();
+}
+
+void Form1::Check1_Click() {
+    if (ignore_log_click) {
+        ignore_log_click = false;
+        return;
+    }
+    const bool on = Check1->isChecked();
+    platform::SaveSetting(schedule::kSettingsApp, kDebugSection, kLogKey,
+                          on ? QStringLiteral("1") : QStringLiteral("0"));
+    ShowMessage(
+        on ? QStringLiteral("KV events will be stored in downloads.log next time you run it")
+           : QStringLiteral(
+                 "KV events will stop being stored in downloads.log next time you run it"));
+}
+
+void Form1::Check2_Click() {
+    if (ignore_bar_click) {
+        ignore_bar_click = false;
+        return;
+    }
+    const bool on = Check2->isChecked();
+    platform::SaveSetting(schedule::kSettingsApp, kDebugSection, kSmallBarKey,
+                          on ? QStringLiteral("1") : QStringLiteral("0"));
+    ShowMessage(on ? QStringLiteral("KV bar will be minimized next time you run the App")
+                   : QStringLiteral("KV bar will be maximized next time you run the App"));
+}
+
+void Form1::add_Click() {
+    Form2* form = win<Form2>();
+    form->setVisible(true);
+    form->selectors->Fill();
+}
+
+void Form1::Image5_Click() {
+    Form3* form = win<Form3>();
+    form->setVisible(true);
+    form->show();
+    form->raise();
+}
+
+void Form1::Image6_Click() { win<Dialog5>()->setVisible(true); }
+
+void Form1::Label10_Click() {
+    setWindowState(windowState() | Qt::WindowMinimized);
+    setWindowTitle(scheduler::speedTexts(speed_kb).caption);
+}
+
+void Form1::Form_Unload() {
+    Timer1->stop();
+    Timer2->stop();
+    Inet1->Cancel();
+    Registry::instance().unload<Form2>();
+    Registry::instance().unload<Form3>();
+}
+
+void Form1::titleBarClose() { hide(); }

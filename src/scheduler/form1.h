@@ -25,33 +25,36 @@ public:
     ~Form1() override;
 
     // Controls
-    QTimer* Timer1 = nullptr;  // 5000 ms, scheduler tick
-    QTimer* Timer2 = nullptr;  // 1000 ms, speed display
-    platform::Inet* Inet1 = nullptr;  // page requests
-    platform::Inet* Inet2 = nullptr;  // pictures
-    QDateEdit* numerodia = nullptr;   // hidden calendar: today's weekday
-    QLineEdit* oldhora = nullptr;     // hidden: hour code of the tick before
-    QListWidget* List1 = nullptr;     // addresses handled this round
-    QListWidget* List2 = nullptr;     // outcome of each, same row
-    std::array<QLabel*, 3> Label7{};  // "STATUS:", status line, date and time
-    QLabel* Label3 = nullptr;         // current address
-    QLabel* Label4 = nullptr;         // current target
-    QLabel* Label8 = nullptr;         // received amount
-    QLabel* Label9 = nullptr;         // speed line
-    ClickLabel* Label10 = nullptr;    // whole size; a click minimises the window
-    QLabel* Label12 = nullptr;        // pictures fetched from the current page
-    QLabel* Label13 = nullptr;        // "    RECV"
-    QLabel* Label14 = nullptr;        // "    SIZE"
+    QTimer* Timer1 = nullptr;              // 5000 ms, scheduler tick
+    QTimer* Timer2 = nullptr;              // 1000 ms, speed display
+    platform::Inet* Inet1 = nullptr;       // page requests
+    platform::Inet* Inet2 = nullptr;       // pictures
+    QDateEdit* numerodia = nullptr;        // hidden calendar: today's weekday
+    QLineEdit* oldhora = nullptr;          // hidden: hour code of the tick before
+    QListWidget* List1 = nullptr;          // addresses handled this round
+    QListWidget* List2 = nullptr;          // outcome of each, same row
+    std::array<QLabel*, 3> Label7{};       // "STATUS:", status line, date and time
+    QLabel* Label3 = nullptr;              // current address
+    QLabel* Label4 = nullptr;              // current target
+    QLabel* Label8 = nullptr;              // received amount
+    QLabel* Label9 = nullptr;              // speed line
+    ClickLabel* Label10 = nullptr;         // whole size; a click minimises the window
+    QLabel* Label12 = nullptr;             // pictures fetched from the current page
+    QLabel* Label13 = nullptr;             // "    RECV"
+    QLabel* Label14 = nullptr;             // "    SIZE"
     QProgressBar* ProgressBar1 = nullptr;  // jobs of the round
     QProgressBar* ProgressBar2 = nullptr;  // Kb of the current file
-    QLabel* Picture1 = nullptr;       // shown until the first download since start
-    QCheckBox* Check1 = nullptr;      // event log setting
+    QLabel* Picture1 = nullptr;            // shown until the first download since start
+    QCheckBox* Check1 = nullptr;           // event log setting
     QLabel* loglabel = nullptr;
-    QCheckBox* Check2 = nullptr;      // small drop bar setting
+    QCheckBox* Check2 = nullptr;  // small drop bar setting
     QLabel* barralabel = nullptr;
-    ImageButton* add = nullptr;       // new download
-    ImageButton* Image5 = nullptr;    // maintenance
-    ImageButton* Image6 = nullptr;    // quick help
+    ImageButton* add = nullptr;     // new download
+    ImageButton* Image5 = nullptr;  // maintenance
+    ImageButton* Image6 = nullptr;  // quick help
+    QLabel* Label1 = nullptr;       // "Current URL:"
+    QLabel* Label2 = nullptr;       // "Target path:"
+    QLabel* Label11 = nullptr;      // "Current site downloaded pics:"
 
     // State
     std::unique_ptr<platform::Database> schedule_db;
@@ -72,6 +75,8 @@ public:
     int log_enabled = 0;
     bool ignore_log_click = false;
     bool ignore_bar_click = false;
+    bool round_all_ok = true;    // every download started in this round ended "OK"
+    bool fatal_failure = false;  // the program is ending with a message
 
     // Handlers and procedures
     void Form_Load() override;
@@ -86,4 +91,37 @@ public:
     void Inet1_StateChanged(int State);
     void crear_base(const QString& P_NOMBRE_BASE);
     void busca_base_datos();
+    void Form_Unload() override;
+
+    // A run of one round (kavo --once): no start notice.
+    void setRunOnce(bool once) { run_once_ = once; }
+
+signals:
+    // The round begun by a tick is over: its rows are exhausted, or none was due.
+    void roundEnded(bool allOk);
+    // Creation of the database or a tick failed: the message is shown and every
+    // other window unloaded.
+    void fatalFailure();
+
+protected:
+    void titleBarClose() override;  // the program runs hidden: close only hides
+
+private:
+    void buildLayout();
+    void fatal(const QString& message);
+    void startFirstDownload(int count);
+    void issueRequest();
+    void transferCompleted();
+    void writePage(qint64 wholeSize);
+    void showReceived(qint64 wholeSize);
+    void fetchPictures(const QString& page);
+    void errorPath();
+    void nextRow();
+    void markLast(const QString& outcome);
+    void selectLast();
+    void growDropBar();
+    void shrinkDropBar(bool onlyWithAddress);
+    void writeLog(bool ok);
+
+    bool run_once_ = false;
 };

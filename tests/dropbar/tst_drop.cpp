@@ -97,7 +97,12 @@ private slots:
     void dropOnEachTarget() {
         QFETCH(QString, target);
         Dialog4* bar = shownBar();
-        if (target == QLatin1String("Image4")) bar->Image1_Click();  // shown with the main window
+        if (target == QLatin1String("Image4")) {
+            bar->Image1_Click();  // shown with the main window
+            // whose start-up made the schedule; the drop itself must store nothing
+            QFile::remove(work_ + QStringLiteral("/Bdatos.mdb"));
+            sandbox::clearSettings();
+        }
         QWidget* receiver = control(bar, target);
         QVERIFY(receiver);
         QVERIFY(receiver->isVisible());

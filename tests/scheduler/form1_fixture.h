@@ -1,0 +1,74 @@
+#pragma once
+
+// Helpers shared by the main window's tests: settings, schedule rows, lists
+// and the event log as a later run would see them.
+#include <QFile>
+#include <QListWidget>
+#include <QStringList>
+
+#include "platform/database.h"
+#include "platform/settings.h"
+#include "schedule/schedule.h"
+
+namespace form1test {
+
+inline void setDebug(const QString& key, const QString& value) {
+    platform::SaveSetting(schedule::kSettingsApp, QStringLiteral("debug info"), key, value);
+}
+
+inline QString debug(const QString& key) {
+    return platform::GetSetting(schedule::kSettingsApp, QStringLiteral("debug info"), key);
+}
+
+inline QString storedName() {
+    return platform::GetSetting(schedule::kSettingsApp, schedule::kBindingsSection,
+                                schedule::kNameKey);
+}
+
+inline QStringList items(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+// "NAME TYPE" of each column of URL_COPY in the file, in order.
+inline QStringList columnsOf(const QString& file) {
+    auto db = platform::Database::OpenDatabase(file);
+    QStringList columns;
+    for (platform::Recordset info =
+             db->OpenRecordset(QStringLiteral("PRAGMA table_info(URL_COPY)"));
+         !info.atEnd(); info.MoveNext())
+        columns << info.text("name") + ' ' + info.text("type");
+    return columns;
+}
+
+inline const QStringList kColumns{"ORIGEN TEXT",           "DESTINO TEXT",      "LUNES INTEGER",
+                                  "MARTES INTEGER",        "MIERCOLES INTEGER", "JUEVES INTEGER",
+                                  "VIERNES INTEGER",       "SABADO INTEGER",    "DOMINGO INTEGER",
+                                  "SOBREESCRIBIR INTEGER", "HORA TEXT"};
+
+// One scheduled download. days: seven "0"/"1", Monday first.
+inline void addRow(const QString& origen, const QString& destino, const QString& days,
+                   const QString& hora, int sobreescribir = 0) {
+    auto db = schedule::open();
+    QVariantList values{origen, destino};
+    for (QChar d : days) values << (d == QLatin1Char('1') ? 1 : 0);
+    values << sobreescribir << hora;
+    db->Execute(QStringLiteral("INSERT INTO URL_COPY VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                values);
+}
+
+// downloads.log in the working folder as bytes; empty when missing.
+inline QByteArray logBytes() {
+    QFile file(QStringLiteral("downloads.log"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Its lines, cut at each CRLF.
+inline QStringList logLines() {
+    QStringList lines = QString::fromUtf8(logBytes()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+}  // namespace form1test

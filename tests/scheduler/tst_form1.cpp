@@ -1,0 +1,343 @@
+#include <QtTest>
+
+#include "app/registry.h"
+#include "controls/twips.h"
+#include "dropbar/dialog4.h"
+#include "entry/form2.h"
+#include "maintenance/form3.h"
+#include "notices/dialog2.h"
+#include "notices/dialog5.h"
+#include "scheduler/form1.h"
+#include "scheduler/form1_fixture.h"
+#include "support/hostfiles.h"
+#include "support/sandbox.h"
+
+using namespace form1test;
+
+namespace {
+
+const QString kBuildError =
+    QStringLiteral("An error has been found while I was building the data base");
+
+QString shownMessage() {
+    Dialog2* d = Registry::instance().loaded<Dialog2>();
+    return d && d->isVisible() ? d->Label1->text() : QString();
+}
+
+// Every window but the message window is gone once the deferred unloads ran.
+void verifyOnlyTheMessageIsLeft() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!Registry::instance().isLoaded<Form1>());
+    QVERIFY(!Registry::instance().isLoaded<Dialog4>());
+    QCOMPARE(Registry::instance().loadedCount(), 1);
+    QVERIFY(Registry::instance().isLoaded<Dialog2>());
+}
+
+}  // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        work_ = sandbox::freshWorkDir();
+        sandbox::clearSettings();
+    }
+    void cleanup() { Registry::instance().destroyAll(); }
+
+    void firstStartOnACleanMachine() {
+        Form1* form = win<Form1>();
+        QVERIFY(!form->isVisible());
+        QCOMPARE(sandbox::entriesOf(work_), QStringList{"Bdatos.mdb"});
+        QCOMPARE(columnsOf(work_ + "/Bdatos.mdb"), kColumns);
+        QCOMPARE(storedName(), QStringLiteral("Bdatos.mdb"));
+        QVERIFY(form->schedule_db);
+        QCOMPARE(shownMessage(), QString());
+        QVERIFY(!form->Check1->isChecked());
+        QVERIFY(!form->Check2->isChecked());
+        QCOMPARE(form->log_enabled, 0);
+        // Nothing is shown before the first tick; the bar keeps its full size.
+        QVERIFY(!Registry::instance().isLoaded<Dialog4>());
+        QVERIFY(form->Timer1->isActive());
+        QCOMPARE(form->Timer1->interval(), 5000);
+        QVERIFY(form->Timer2->isActive());
+        QCOMPARE(form->Timer2->interval(), 1000);
+        QVERIFY(!form->first_tick_done);
+        QVERIFY(!form->round_finished);
+        QCOMPARE(form->last_received_kb, qint64(0));
+    }
+
+    void missingFileUnderAStoredName() {
+        platform::SaveSetting(schedule::kSettingsApp, schedule::kBindingsSection,
+                              schedule::kNameKey, QStringLiteral("Bdatos.mdb"));
+        win<Form1>();
+        QCOMPARE(columnsOf(work_ + "/Bdatos.mdb"), kColumns);
+        QCOMPARE(storedName(), QStringLiteral("Bdatos.mdb"));
+        QCOMPARE(shownMessage(), QString());
+    }
+
+    void storedScheduleIsUsedAsItIs() {
+        schedule::create(QStringLiteral("Bdatos"));
+        addRow("http://h/a.htm", "C:\\a.htm", "1111111", "10");
+        const QByteArray before = sandbox::readBytes(work_ + "/Bdatos.mdb");
+        win<Form1>();
+        QCOMPARE(sandbox::readBytes(work_ + "/Bdatos.mdb"), before);
+        QCOMPARE(shownMessage(), QString());
+    }
+
+    // A Bdatos.mdb already in the working folder while the stored name is
+    // empty: a schedule is adopted as it is, a database gets the table, and
+    // anything else is reported and left as it was.
+    void existingFileWithoutAStoredName_data() {
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<bool>("adopted");
+        QTest::newRow("schedule with a row") << "schedule" << true;
+        QTest::newRow("database without the table") << "other table" << true;
+        QTest::newRow("not a database") << "text" << false;
+        QTest::newRow("empty file") << "empty" << true;
+    }
+    void existingFileWithoutAStoredName() {
+        QFETCH(QString, existing);
+        QFETCH(bool, adopted);
+        const QString file = work_ + "/Bdatos.mdb";
+        if (existing == "schedule") {
+            auto db = platform::Database::CreateDatabase("Bdatos.mdb");
+            db->CreateTable("URL_COPY", schedule::urlCopyFields());
+            db->Execute(
+                "INSERT INTO URL_COPY VALUES ('http://h/a.htm', 'C:\\a.htm', 1, 1, 1, 1, "
+                "1, 1, 1, 0, '10')");
+        } else if (existing == "other table") {
+            auto db = platform::Database::CreateDatabase("Bdatos.mdb");
+            db->Execute("CREATE TABLE NOTES (T TEXT)");
+            db->Execute("INSERT INTO NOTES VALUES ('kept')");
+        } else if (existing == "text") {
+            sandbox::writeBytes(file, "my notes, not a database\n");
+        } else {
+            sandbox::writeBytes(file, QByteArray());
+        }
+        const QByteArray before = sandbox::readBytes(file);
+
+        win<Form1>();
+        if (!adopted) {
+            QCOMPARE(shownMessage(), kBuildError);
+            QCOMPARE(sandbox::readBytes(file), before);
+            QCOMPARE(storedName(), QString());
+            verifyOnlyTheMessageIsLeft();
+            return;
+        }
+        QCOMPARE(shownMessage(), QString());
+        QCOMPARE(storedName(), QStringLiteral("Bdatos.mdb"));
+        QCOMPARE(columnsOf(file), kColumns);
+        auto db = platform::Database::OpenDatabase("Bdatos.mdb");
+        if (existing == "schedule") {
+            QCOMPARE(db->OpenRecordset("SELECT * FROM URL_COPY").rowCount(), 1);
+        } else if (existing == "other table") {
+            QCOMPARE(db->OpenRecordset("SELECT T FROM NOTES").text("T"), QStringLiteral("kept"));
+        }
+        QCOMPARE(sandbox::entriesOf(work_), QStringList{"Bdatos.mdb"});
+    }
+
+    void readOnlyWorkingFolder() {
+        win<Dialog4>();  // a window that must go with the failure
+        QFile::setPermissions(work_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        {
+            sandbox::ModesEnforced modes;
+            if (!modes.active()) {
+                QFile::setPermissions(work_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner);
+                QSKIP("file modes do not bind this process");
+            }
+            win<Form1>();
+        }
+        QFile::setPermissions(
+            work_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(shownMessage(), kBuildError);
+        QVERIFY(sandbox::entriesOf(work_).isEmpty());
+        QVERIFY(!QFileInfo::exists(sandbox::settingsFile()));
+        verifyOnlyTheMessageIsLeft();
+    }
+
+    // A value counts as on only when it reads as the number 1.
+    void settingsAtStart_data() {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("small");
+        QTest::addColumn<bool>("logOn");
+        QTest::addColumn<bool>("smallOn");
+        QTest::newRow("absent") << QString() << QString() << false << false;
+        QTest::newRow("log") << "1"
+                             << "0" << true << false;
+        QTest::newRow("small bar") << "0"
+                                   << "1" << false << true;
+        QTest::newRow("both") << "1"
+                              << "1" << true << true;
+        QTest::newRow("blanks and decimals") << " 1 "
+                                             << "1.0" << true << true;
+        QTest::newRow("words") << "yes"
+                               << "on" << false << false;
+        QTest::newRow("other numbers") << "2"
+                                       << "-1" << false << false;
+        QTest::newRow("empty") << ""
+                               << "" << false << false;
+    }
+    void settingsAtStart() {
+        QFETCH(QString, log);
+        QFETCH(QString, small);
+        QFETCH(bool, logOn);
+        QFETCH(bool, smallOn);
+        if (!log.isNull()) setDebug("log", log);
+        if (!small.isNull()) setDebug("minimizado", small);
+
+        Form1* form = win<Form1>();
+        QCOMPARE(form->Check1->isChecked(), logOn);
+        QCOMPARE(form->log_enabled, logOn ? 1 : 0);
+        QCOMPARE(form->Check2->isChecked(), smallOn);
+        // The load's own ticks are not a user's: no message, nothing stored.
+        QCOMPARE(shownMessage(), QString());
+        QVERIFY(!form->ignore_log_click);
+        QVERIFY(!form->ignore_bar_click);
+        QCOMPARE(debug("log"), log.isNull() ? QString() : log);
+        QCOMPARE(debug("minimizado"), small.isNull() ? QString() : small);
+
+        const qint64 w = twips::screenWidth();
+        if (!smallOn) {
+            QVERIFY(!Registry::instance().isLoaded<Dialog4>());
+            return;
+        }
+        Dialog4* bar = Registry::instance().loaded<Dialog4>();
+        QVERIFY(bar);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(bar->geometryTw.left(), w - 225);
+        QCOMPARE(bar->geometryTw.top(), qint64(0));
+        QCOMPARE(bar->geometryTw.width(), qint64(225));
+        QCOMPARE(bar->geometryTw.height(), qint64(263));
+        QCOMPARE(bar->Label13->text(), QStringLiteral("3"));
+        QCOMPARE(bar->label13Tw.top(), qint64(0));
+        QCOMPARE(bar->Text2->text(), QStringLiteral("0"));
+        QCOMPARE(bar->minimiza->text(), QStringLiteral("0"));
+    }
+
+    void toggles_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("atStart");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("log on") << 1 << "0"
+                                << "1"
+                                << "KV events will be stored in downloads.log next time you run it";
+        QTest::newRow("log off")
+            << 1 << "1"
+            << "0"
+            << "KV events will stop being stored in downloads.log next time you run it";
+        QTest::newRow("small bar on") << 2 << "0"
+                                      << "1"
+                                      << "KV bar will be minimized next time you run the App";
+        QTest::newRow("small bar off") << 2 << "1"
+                                       << "0"
+                                       << "KV bar will be maximized next time you run the App";
+    }
+    void toggles() {
+        QFETCH(int, box);
+        QFETCH(QString, atStart);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        const QString key = box == 1 ? "log" : "minimizado";
+        setDebug(key, atStart);
+        Form1* form = win<Form1>();
+        QCheckBox* check = box == 1 ? form->Check1 : form->Check2;
+        QCOMPARE(check->isChecked(), atStart == "1");
+
+        check->click();
+        QCOMPARE(check->isChecked(), atStart != "1");
+        QCOMPARE(debug(key), stored);
+        QCOMPARE(shownMessage(), message);
+        // The change counts from the next start: the running log stays as it was.
+        QCOMPARE(form->log_enabled, box == 1 && atStart == "1" ? 1 : 0);
+
+        win<Dialog2>()->Image1->click();
+        check->click();
+        QCOMPARE(debug(key), atStart);
+        QVERIFY(!shownMessage().isEmpty());
+    }
+
+    void addOpensTheEntryWindowWithTheHours() {
+        Form1* form = win<Form1>();
+        form->add->click();
+        Form2* entry = Registry::instance().loaded<Form2>();
+        QVERIFY(entry);
+        QVERIFY(entry->isVisible());
+        QStringList hours;
+        for (int h = 0; h < 24; ++h) hours << QStringLiteral("%1:00").arg(h, 2, 10, QChar('0'));
+        QCOMPARE(items(entry->List1), hours);
+        // The list is not emptied first (the list keeps its labels in order).
+        form->add->click();
+        QStringList twice = hours + hours;
+        twice.sort();
+        QCOMPARE(items(entry->List1), twice);
+    }
+
+    void buttonsOpenTheirWindows() {
+        Form1* form = win<Form1>();
+        form->Image5->click();
+        QVERIFY(Registry::instance().isLoaded<Form3>());
+        QVERIFY(win<Form3>()->isVisible());
+        form->Image6->click();
+        QVERIFY(Registry::instance().isLoaded<Dialog5>());
+        QVERIFY(win<Dialog5>()->isVisible());
+        QVERIFY(!form->isVisible());
+    }
+
+    void sizeLabelClickMinimisesWithTheSpeed() {
+        Form1* form = win<Form1>();
+        form->show();
+        form->speed_kb = 12;
+        QTest::mouseClick(form->Label10, Qt::LeftButton);
+        QVERIFY(form->windowState() & Qt::WindowMinimized);
+        QCOMPARE(form->windowTitle(), QStringLiteral("KAVO 12 Kb/s"));
+    }
+
+    void titleBarCloseOnlyHides() {
+        Form1* form = win<Form1>();
+        form->show();
+        QVERIFY(form->close() || !form->isVisible());
+        QVERIFY(!form->isVisible());
+        QVERIFY(Registry::instance().isLoaded<Form1>());
+        QCOMPARE(Registry::instance().loaded<Form1>(), form);
+    }
+
+    void unloadTakesTheEntryAndMaintenanceWindows() {
+        win<Form1>();
+        win<Form2>();
+        win<Form3>();
+        win<Dialog5>();
+        Registry::instance().unload<Form1>();
+        QVERIFY(!Registry::instance().isLoaded<Form2>());
+        QVERIFY(!Registry::instance().isLoaded<Form3>());
+        QVERIFY(Registry::instance().isLoaded<Dialog5>());
+    }
+
+    void layoutShowsEveryControl() {
+        Form1* form = win<Form1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 form->Label7[0], form->Label7[1], form->Label7[2], form->Label3, form->Label4,
+                 form->Label8, form->Label9, form->Label10, form->Label12, form->List1, form->List2,
+                 form->ProgressBar1, form->ProgressBar2, form->Check1, form->Check2, form->add,
+                 form->Image5, form->Image6}) {
+            QVERIFY2(form->rect().contains(QRect(control->mapTo(form, QPoint()), control->size())),
+                     qPrintable(control->objectName()));
+            QVERIFY(control->width() > 0 && control->height() > 0);
+        }
+        QCOMPARE(form->List1->toolTip(), QStringLiteral("Lista de tareas ya tratadas"));
+        QCOMPARE(form->List2->toolTip(),
+                 QStringLiteral("Resultado de la descarga, correcto o incorrecto"));
+        QCOMPARE(form->loglabel->text(), QStringLiteral(" APP LOG"));
+        QCOMPARE(form->barralabel->text(), QStringLiteral(" SMALL BAR"));
+        QCOMPARE(form->Label7[0]->text(), QStringLiteral("STATUS:"));
+    }
+
+private:
+    QString work_;
+};
+
+KAVO_TEST_MAIN(TestForm1)
+#include "tst_form1.moc"
