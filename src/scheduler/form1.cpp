@@ -254,30 +254,35 @@ void Form1::fatal(const QString& message) {
     emit fatalFailure();
 }
 
-void Form1::Check1_Click() {
-    if (ignore_log_click) {
-        ignore_log_click = false;
+namespace {
+
+// A settings box: a tick made by the load is swallowed; a user's stores the
+// value for the next start and says so.
+void toggleSetting(bool& ignoreClick, const QCheckBox* box, const QString& key,
+                   const QString& onMessage, const QString& offMessage) {
+    if (ignoreClick) {
+        ignoreClick = false;
         return;
     }
-    const bool on = Check1->isChecked();
-    platform::SaveSetting(schedule::kSettingsApp, kDebugSection, kLogKey,
+    const bool on = box->isChecked();
+    platform::SaveSetting(schedule::kSettingsApp, kDebugSection, key,
                           on ? QStringLiteral("1") : QStringLiteral("0"));
-    ShowMessage(
-        on ? QStringLiteral("KV events will be stored in downloads.log next time you run it")
-           : QStringLiteral(
-                 "KV events will stop being stored in downloads.log next time you run it"));
+    ShowMessage(on ? onMessage : offMessage);
+}
+
+}  // namespace
+
+void Form1::Check1_Click() {
+    toggleSetting(
+        ignore_log_click, Check1, kLogKey,
+        QStringLiteral("KV events will be stored in downloads.log next time you run it"),
+        QStringLiteral("KV events will stop being stored in downloads.log next time you run it"));
 }
 
 void Form1::Check2_Click() {
-    if (ignore_bar_click) {
-        ignore_bar_click = false;
-        return;
-    }
-    const bool on = Check2->isChecked();
-    platform::SaveSetting(schedule::kSettingsApp, kDebugSection, kSmallBarKey,
-                          on ? QStringLiteral("1") : QStringLiteral("0"));
-    ShowMessage(on ? QStringLiteral("KV bar will be minimized next time you run the App")
-                   : QStringLiteral("KV bar will be maximized next time you run the App"));
+    toggleSetting(ignore_bar_click, Check2, kSmallBarKey,
+                  QStringLiteral("KV bar will be minimized next time you run the App"),
+                  QStringLiteral("KV bar will be maximized next time you run the App"));
 }
 
 void Form1::add_Click() {
