@@ -30,6 +30,23 @@ struct Recorder {
     }
 };
 
+// Points the temporary folder (TMPDIR) at a fresh folder while it lives.
+class SpoolDir {
+public:
+    SpoolDir() : old_(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(dir_.path())); }
+    ~SpoolDir() {
+        if (old_.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", old_);
+    }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_;
+};
+
 QByteArray readAllChunks(Inet& inet, int size = 1024) {
     QByteArray all;
     for (QByteArray c = inet.GetChunk(size); !c.isEmpty(); c = inet.GetChunk(size)) all += c;
@@ -64,6 +81,9 @@ private slots:
     void initTestCase() {
         server.serve("/page", kPage);
         server.serveWithoutLength("/nolength", kPage);
+        server.route("/chunked", HttpRoute("5dc\r\n" + kPage + "\r\n0\r\n\r\n")
+                                     .withoutContentLength()
+                                     .withHeader("Transfer-Encoding: chunked"));
         server.route("/slow", HttpRoute(kPage).inPieces(300, 30));
         server.redirect("/moved", "/page", 301);
         server.redirect("/found", server.url("/nolength"), 302);
@@ -96,6 +116,7 @@ private slots:
             << server.url("/page") << 30 << ok << kPage << QStringList{"/page"};
         row("without Content-Length")
             << server.url("/nolength") << 30 << ok << kPage << QStringList{"/nolength"};
+        row("chunked") << server.url("/chunked") << 30 << ok << kPage << QStringList{"/chunked"};
         row("body in slow pieces")
             << server.url("/slow") << 30 << ok << kPage << QStringList{"/slow"};
         row("301 followed") << server.url("/moved") << 30 << ok << kPage
@@ -227,9 +248,7 @@ private slots:
     // A body past the memory limit goes through a temporary file and comes
     // back byte for byte; the file is gone once the body has been read.
     void largeBodyIsSpooledAndReadBackIntact() {
-        QTemporaryDir tmp;
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        SpoolDir tmp;
         const QByteArray big = pattern(Inet::memoryLimit + 1024 * 1024 + 123, 7);
         server.serve("/big", big, "application/octet-stream");
         Inet inet;
@@ -239,8 +258,21 @@ private slots:
         QCOMPARE(openFilesUnder(tmp.path()), 1);
         QVERIFY(readAllChunks(inet) == big);
         QCOMPARE(openFilesUnder(tmp.path()), 0);
-        qputenv("TMPDIR", oldTmp);
-        if (oldTmp.isEmpty()) qunsetenv("TMPDIR");
+    }
+
+    // The body leaves the network buffers while it arrives, not at the end:
+    // a transfer stalled past the memory limit already has its spool file.
+    // Cancel gives the file back.
+    void bodyIsTakenAsItArrives() {
+        SpoolDir tmp;
+        const QByteArray big = pattern(Inet::memoryLimit + 2 * 1024 * 1024, 8);
+        server.route("/big-stall", HttpRoute(big).stallAt(Inet::memoryLimit + 1024 * 1024));
+        Inet inet;
+        inet.Execute(server.url("/big-stall"), "GET " + server.url("/big-stall"));
+        QTRY_COMPARE_WITH_TIMEOUT(openFilesUnder(tmp.path()), 1, 30000);
+        QVERIFY(inet.StillExecuting());
+        inet.Cancel();
+        QCOMPARE(openFilesUnder(tmp.path()), 0);
     }
 
     void aRequestIssuedFromTheFinalHandlerRuns() {
@@ -262,12 +294,34 @@ private slots:
         QCOMPARE(body, kPage);
     }
 
-    void addressWithoutSchemeIsHttp() {
+    void addressForms_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("property");
+        const QString page = server.url("/page");
+        const QString bare = QStringLiteral("127.0.0.1:%1/page").arg(server.port());
+        QTest::newRow("address and operation") << page << "GET " + page << "";
+        QTest::newRow("no scheme: http") << bare << "GET " + bare << "";
+        QTest::newRow("address only in the operation") << ""
+                                                       << "GET " + page << "";
+        QTest::newRow("address only in URL") << ""
+                                             << "GET" << page;
+        QTest::newRow("lower-case get, blanks around") << "  " + page + " "
+                                                       << " get "
+                                                       << "";
+    }
+    void addressForms() {
+        QFETCH(QString, url);
+        QFETCH(QString, operation);
+        QFETCH(QString, property);
         Inet inet;
+        inet.URL = property;
         Recorder rec(inet);
-        runToEnd(inet, rec, QStringLiteral("127.0.0.1:%1/page").arg(server.port()));
+        inet.Execute(url, operation);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.finals() == 1, 30000);
         QCOMPARE(rec.codes.last(), int(Inet::icResponseCompleted));
         QCOMPARE(readAllChunks(inet), kPage);
+        QCOMPARE(server.requests(), QStringList{"/page"});
     }
 
     void executeRefusesWhatCannotBeIssued_data() {
