@@ -13,11 +13,12 @@ class QTemporaryFile;
 
 // The transfer control. Execute starts an HTTP(S) GET and returns at once;
 // StateChanged reports its progress, always through the event queue: 3 while
-// connecting, then exactly one 12 (completed; headers and body available) or
-// 11 (error). A status other than 2xx, a redirect loop or a redirect to a less
-// safe scheme, a body shorter than its Content-Length, a certificate that does
-// not verify and an inactivity timeout are errors. The hosts "invalid" and
-// "*.invalid" fail at once without touching the network.
+// connecting (the other intermediate codes are not reported), then exactly
+// one 12 (completed; headers and body available) or 11 (error). A status
+// other than 2xx, a redirect loop or a redirect to a less safe scheme, a body
+// shorter than its Content-Length, a certificate that does not verify and an
+// inactivity timeout are errors. The hosts "invalid" and "*.invalid" fail at
+// once without touching the network.
 //
 // The body is taken out of the network layer as it arrives and kept in memory
 // up to a few MiB, in a temporary file beyond that, so a large page costs
@@ -63,7 +64,9 @@ public:
     // operation than GET.
     void Execute(const QString& url, const QString& operation);
     QString GetHeader(const QString& name) const;  // case-insensitive; "" when absent
-    QByteArray GetChunk(int size);                 // next body bytes; empty at the end
+    // The next body bytes, at most size; empty at the end. Throws InetError
+    // when a body kept in its temporary file cannot be read back.
+    QByteArray GetChunk(int size);
     void Cancel();
     bool StillExecuting() const;
     QString errorText() const;  // why the last request failed
