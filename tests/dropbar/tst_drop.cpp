@@ -76,9 +76,22 @@ private:
         return bar;
     }
 
-    void expectNothingStored() {
-        QCOMPARE(QDir(work_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-        QVERIFY(!QFile::exists(sandbox::settingsFile()));
+    // What a later run would find: the working folder's files with their
+    // bytes, and the settings file.
+    QStringList storedState() const {
+        QStringList state;
+        for (const QFileInfo& f :
+             QDir(work_).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+            QFile file(f.filePath());
+            state << f.fileName() + QLatin1Char(' ') +
+                         (file.open(QIODevice::ReadOnly)
+                              ? QString::fromLatin1(file.readAll().toHex())
+                              : QStringLiteral("unreadable"));
+        }
+        QFile settings(sandbox::settingsFile());
+        state << (settings.open(QIODevice::ReadOnly) ? QString::fromUtf8(settings.readAll())
+                                                     : QStringLiteral("no settings"));
+        return state;
     }
 
 private slots:
@@ -97,12 +110,8 @@ private slots:
     void dropOnEachTarget() {
         QFETCH(QString, target);
         Dialog4* bar = shownBar();
-        if (target == QLatin1String("Image4")) {
-            bar->Image1_Click();  // shown with the main window
-            // whose start-up made the schedule; the drop itself must store nothing
-            QFile::remove(work_ + QStringLiteral("/Bdatos.mdb"));
-            sandbox::clearSettings();
-        }
+        if (target == QLatin1String("Image4")) bar->Image1_Click();  // shown with the main window
+        const QStringList before = storedState();
         QWidget* receiver = control(bar, target);
         QVERIFY(receiver);
         QVERIFY(receiver->isVisible());
@@ -119,7 +128,7 @@ private slots:
         QCOMPARE(form->Text1->text(), kAddress);
         QCOMPARE(items(form->List1), SelectorSet::hourLabels());
         QVERIFY(!Registry::instance().isLoaded<Dialog2>());
-        expectNothingStored();
+        QCOMPARE(storedState(), before);  // a drop stores nothing
     }
 
     // Qt hands a drag over a control that takes no drops to the bar behind
@@ -206,6 +215,7 @@ private slots:
         QFETCH(MimeMaker, make);
         Dialog4* bar = shownBar();
         const QString before = win<Form2>()->Text1->text();
+        const QStringList stored = storedState();
         std::unique_ptr<QMimeData> data(make());
 
         QVERIFY(dragAndDrop(bar->Image6, data.get()));
@@ -217,7 +227,7 @@ private slots:
         QVERIFY(message && message->isVisible());
         QCOMPARE(message->Label1->text(), kHelp);
         QCOMPARE(bar->datosole->text(), QStringLiteral("1"));
-        expectNothingStored();
+        QCOMPARE(storedState(), stored);
     }
 
     // Some browsers and file managers send only a list of addresses: the
