@@ -5,9 +5,13 @@
 
 #include "app/registry.h"
 #include "dropbar/dialog4.h"
+#include "entry/dialog6.h"
 #include "entry/form2.h"
 #include "entry/selectors.h"
 #include "notices/dialog2.h"
+#include "platform/database.h"
+#include "schedule/schedule.h"
+#include "scheduler/form1.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -266,6 +270,43 @@ private slots:
         QCOMPARE(win<Form2>()->Text1->text(), expected);
         QVERIFY(!Registry::instance().isLoaded<Dialog2>());
         QCOMPARE(bar->datosole->text(), QStringLiteral("1"));
+    }
+
+    // The road of one dropped address: the window it opens stores one row at
+    // the save and closes without asking for more.
+    void saveAfterADrop() {
+        win<Form1>();  // the program's start: the schedule exists
+        Dialog4* bar = shownBar();
+        std::unique_ptr<QMimeData> data(textData(kAddress));
+        QVERIFY(dragAndDrop(bar->Label3, data.get()));
+        Form2* form = win<Form2>();
+        const QString target = form->Text2->text();
+        QVERIFY(!target.isEmpty());
+        form->Check1->setChecked(true);  // Monday
+        form->Check3->setChecked(true);  // Wednesday
+        form->List1->findItems(QStringLiteral("08:00"), Qt::MatchExactly)
+            .first()
+            ->setSelected(true);
+        QCOMPARE(items(form->List2), QStringList{QStringLiteral("08:00")});
+
+        form->aceptar->click();
+        QVERIFY(!Registry::instance().isLoaded<Form2>());
+        QVERIFY(!Registry::instance().isLoaded<Dialog6>());
+        QVERIFY(!Registry::instance().isLoaded<Dialog2>());
+        QCOMPARE(bar->datosole->text(), QStringLiteral("0"));
+
+        std::unique_ptr<platform::Database> db = schedule::open();
+        platform::Recordset rows = db->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY"));
+        QCOMPARE(rows.rowCount(), 1);
+        QCOMPARE(rows.text(QStringLiteral("ORIGEN")), kAddress);
+        QCOMPARE(rows.text(QStringLiteral("DESTINO")), target);
+        QCOMPARE(rows.text(QStringLiteral("HORA")), QStringLiteral("08"));
+        QStringList days;
+        for (const char* day :
+             {"LUNES", "MARTES", "MIERCOLES", "JUEVES", "VIERNES", "SABADO", "DOMINGO"})
+            days << rows.text(QString::fromLatin1(day));
+        QCOMPARE(days.join(QString()), QStringLiteral("1010000"));
+        QCOMPARE(rows.text(QStringLiteral("SOBREESCRIBIR")), QStringLiteral("0"));
     }
 
     void agregaElementoOpensWithTheHours() {
