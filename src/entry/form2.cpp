@@ -30,15 +30,10 @@ const QString kNoHour = QStringLiteral("A download hour is needed");
 const QString kPathError = QStringLiteral(
     "The file name or the path name has non valid chars.\r\n"
     "Check there is not already a file named just the same.");
-const QString kPickerFallback = QStringLiteral(
-    "The file name or the path name has non valid chars. A default path and file has been "
-    "asigned. You can choose a new file name.\r\n"
-    "Check there is not already a file named just the same.");
 const QString kSaved =
     QStringLiteral("Download saved.\r\n\r\nAre you going to enter more downloads?");
 
 const QString kPickerRoot = QStringLiteral("C:\\KAVODownloads");
-const QString kPickerFile = QStringLiteral("default.htm");
 
 const QString kInsert = QStringLiteral(
     "INSERT INTO URL_COPY (Origen,destino,Lunes,Martes,Miercoles,Jueves,Viernes,Sabado,Domingo,"
@@ -198,37 +193,7 @@ bool Form2::eventFilter(QObject* watched, QEvent* event) {
     return KavoWindow::eventFilter(watched, event);
 }
 
-void Form2::Image18_Click() {
-    Dialog1* picker = win<Dialog1>();
-    const QString target = Text2->text();
-    try {
-        if (target.isEmpty()) {
-            picker->Text1->clear();
-            picker->Dir1->setPath(kPickerRoot);
-            picker->Drive1->setDrive(QStringLiteral("C:"));
-        } else {
-            const auto parts = targetpath::split(target);
-            if (!parts) pathFailure(target, "no folder part");
-            folders::create(parts->folder);
-            picker->Text1->setText(parts->file);
-            picker->Dir1->setPath(parts->folder);
-            picker->Drive1->setDrive(parts->folder.left(2));
-        }
-        picker->show();
-        picker->raise();
-    } catch (const std::exception&) {
-        picker->Text1->setText(kPickerFile);
-        try {
-            picker->Dir1->setPath(kPickerRoot);
-            picker->Drive1->setDrive(QStringLiteral("C:\\"));
-        } catch (const std::exception&) {
-            // The lists stay where they were; the user can still choose.
-        }
-        picker->show();
-        picker->raise();
-        ShowMessage(kPickerFallback);
-    }
-}
+void Form2::Image18_Click() { Dialog1::OpenFor(Text2->text(), kPickerRoot); }
 
 void Form2::aceptar_Click() {
     const QString address = Text1->text();

@@ -6,7 +6,9 @@
 #include <QSignalBlocker>
 
 #include "app/registry.h"
+#include "entry/folders.h"
 #include "entry/form2.h"
+#include "entry/rules/targetpath.h"
 #include "maintenance/form3.h"
 #include "notices/dialog2.h"
 #include "platform/filesystem.h"
@@ -18,6 +20,12 @@ const QString kInstruction =
 const QString kNoName = QStringLiteral("You have to give me a target file");
 const QString kNoDrive = QStringLiteral("Network path not found");
 const QString kBadName = QStringLiteral("The file name has non valid chars. Please rename it");
+const QString kFallback = QStringLiteral(
+    "The file name or the path name has non valid chars. A default path and file has been "
+    "asigned. You can choose a new file name.\r\n"
+    "Check there is not already a file named just the same.");
+const QString kFallbackFolder = QStringLiteral("C:\\KAVODownloads");
+const QString kFallbackFile = QStringLiteral("default.htm");
 
 // These two messages set the text before showing the window.
 void labelThenShow(const QString& text) {
@@ -119,3 +127,36 @@ void Dialog1::Image1_Click() {
 void Dialog1::Image2_Click() { hide(); }
 
 void Dialog1::titleBarClose() { hide(); }
+
+void Dialog1::OpenFor(const QString& target, const QString& emptyFolder) {
+    Dialog1* picker = win<Dialog1>();
+    try {
+        if (target.isEmpty()) {
+            picker->Text1->clear();
+            picker->Dir1->setPath(emptyFolder);
+            picker->Drive1->setDrive(emptyFolder.left(2));
+        } else {
+            const auto parts = targetpath::split(target);
+            if (!parts)
+                throw platform::FsError(
+                    (target + QStringLiteral(": no folder part")).toStdString());
+            folders::create(parts->folder);  // refuses a folder part without a drive root
+            picker->Text1->setText(parts->file);
+            picker->Dir1->setPath(parts->folder);
+            picker->Drive1->setDrive(parts->folder.left(2));
+        }
+        picker->show();
+        picker->raise();
+    } catch (const std::exception&) {
+        picker->Text1->setText(kFallbackFile);
+        try {
+            picker->Dir1->setPath(kFallbackFolder);
+            picker->Drive1->setDrive(QStringLiteral("C:"));
+        } catch (const std::exception&) {
+            // The lists stay where they were; the user can still choose.
+        }
+        picker->show();
+        picker->raise();
+        ShowMessage(kFallback);
+    }
+}

@@ -29,6 +29,14 @@ public:
     void Image1_Click();
     void Image2_Click();
 
+    // What a Folder button does: the target's missing folders are made and the
+    // dialog opens on its folder and file name; an empty target opens
+    // emptyFolder (its nearest existing parent when missing, nothing made). A
+    // target it cannot open (no folder part, no drive root, a folder that
+    // cannot be made) gives "default.htm" in C:\KAVODownloads and says so.
+    // Shows the dialog and returns at once.
+    static void OpenFor(const QString& target, const QString& emptyFolder);
+
 protected:
     void titleBarClose() override;
 };

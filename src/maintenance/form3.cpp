@@ -9,12 +9,9 @@
 #include "app/registry.h"
 #include "controls/glyphlabel.h"
 #include "entry/dialog7.h"
-#include "entry/folders.h"
-#include "entry/rules/targetpath.h"
 #include "entry/selectors.h"
 #include "maintenance/dialog1.h"
 #include "notices/dialog2.h"
-#include "platform/filesystem.h"
 #include "schedule/schedule.h"
 
 namespace {
@@ -28,56 +25,11 @@ const QString kChanged =
     QStringLiteral("Download changed.\r\n\r\nAre you going to change more downloads?");
 const QString kDeleted =
     QStringLiteral("Download deleted.\r\n\r\nAre you going to delete more downloads?");
-const QString kPickerFallback = QStringLiteral(
-    "The file name or the path name has non valid chars. A default path and file has been "
-    "asigned. You can choose a new file name.\r\nCheck there is not already a file named just "
-    "the same.");
-
 const QString kEmptyTargetFolder = QStringLiteral("C:\\Mis Descargas");
-const QString kFallbackFolder = QStringLiteral("C:\\KAVODownloads");
-const QString kFallbackFile = QStringLiteral("default.htm");
-const QString kDefaultDrive = QStringLiteral("C:");
 
 QString trimEnd(QString text) {
     while (text.endsWith(QLatin1Char(' '))) text.chop(1);
     return text;
-}
-
-bool folderExists(const QString& path) {
-    try {
-        return platform::FileSystem::FolderExists(path);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-// The folder itself when it exists, otherwise its nearest existing parent (at
-// most the drive root). Nothing is created.
-QString nearestExistingFolder(QString path) {
-    while (path.size() > 3 && !folderExists(path)) {
-        if (path.endsWith(QLatin1Char('\\'))) path.chop(1);
-        const qsizetype cut = path.lastIndexOf(QLatin1Char('\\'));
-        if (cut < 0) break;
-        path = path.left(cut <= 2 ? 3 : cut);
-    }
-    return path;
-}
-
-// Sets the target dialog's name, folder and drive, in that order, and shows
-// it. False when the dialog cannot show the folder.
-bool openPicker(const QString& file, const QString& folder, const QString& drive) {
-    Dialog1* picker = win<Dialog1>();
-    picker->Text1->setText(file);
-    try {
-        picker->Dir1->setPath(nearestExistingFolder(folder));
-    } catch (const std::exception&) {
-        return false;
-    }
-    picker->Drive1->setDrive(drive);
-    picker->show();
-    picker->raise();
-    picker->activateWindow();
-    return true;
 }
 
 QFrame* newPanel(QWidget* parent) {
@@ -307,26 +259,7 @@ void Form3::loadHours(const QString& hora) {
     }
 }
 
-void Form3::Image26_Click() {
-    const QString target = Text2->text();
-    if (target.isEmpty()) {
-        openPicker(QString(), kEmptyTargetFolder, kDefaultDrive);
-        return;
-    }
-    bool shown = false;
-    if (const auto parts = targetpath::split(target); parts && targetpath::hasDriveRoot(target)) {
-        try {
-            folders::create(parts->folder);
-            shown = openPicker(parts->file, parts->folder, parts->folder.left(2));
-        } catch (const std::exception&) {
-            shown = false;
-        }
-    }
-    if (!shown) {
-        openPicker(kFallbackFile, kFallbackFolder, kDefaultDrive);
-        ShowMessage(kPickerFallback);
-    }
-}
+void Form3::Image26_Click() { Dialog1::OpenFor(Text2->text(), kEmptyTargetFolder); }
 
 void Form3::Image34_Click() {
     if (Text2->text().isEmpty() || !row_chosen) {

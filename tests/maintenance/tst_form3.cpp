@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPointer>
 #include <QtTest>
@@ -6,6 +7,7 @@
 #include "app/registry.h"
 #include "entry/dialog7.h"
 #include "entry/selectors.h"
+#include "maintenance/dialog1.h"
 #include "maintenance/form3.h"
 #include "notices/dialog2.h"
 #include "platform/settings.h"
@@ -23,6 +25,10 @@ const QString kChanged =
     QStringLiteral("Download changed.\r\n\r\nAre you going to change more downloads?");
 const QString kDeleted =
     QStringLiteral("Download deleted.\r\n\r\nAre you going to delete more downloads?");
+const QString kPickerFallback = QStringLiteral(
+    "The file name or the path name has non valid chars. A default path and file has been "
+    "asigned. You can choose a new file name.\r\nCheck there is not already a file named just "
+    "the same.");
 
 struct Row {
     QString origen, destino, days;  // days: seven digits, Monday first
@@ -132,6 +138,9 @@ void pick(Form3* f, const QString& address) {
     QVERIFY2(row >= 0, qPrintable(address));
     clickEntry(f, row);
 }
+
+// A folder under the sandbox home, which is drive C:.
+QString homePath(const QString& relative) { return sandbox::home() + QLatin1Char('/') + relative; }
 
 const Row kGallery{QStringLiteral("http://pics.example/gallery/"),
                    QStringLiteral("c:\\KAVODownloads\\pics.example\\gallery\\principal.htm"),
@@ -656,6 +665,112 @@ private slots:
         f = openForm3();
         QCOMPARE(f->Text2->text(), QStringLiteral("C:\\x\\page.htm"));
         QCOMPARE(texts(f->List3), QStringList{kGallery.origen});  // the list read at loading
+    }
+
+    void folderMakesTheTargetFoldersAndOpensThePicker_data() {
+        QTest::addColumn<QStringList>("existing");  // folders under the home before
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("made");  // folders under the home after
+        QTest::newRow("missing levels made outermost first")
+            << QStringList() << "C:\\a\\b\\file.htm"
+            << "file.htm"
+            << "C:\\a\\b" << QStringList{"a", "a/b"};
+        QTest::newRow("existing folders left alone")
+            << QStringList{"a", "a/b"} << "C:\\a\\b\\file.htm"
+            << "file.htm"
+            << "C:\\a\\b" << QStringList{"a", "a/b"};
+        QTest::newRow("file in the drive root") << QStringList() << "C:\\file.htm"
+                                                << "file.htm"
+                                                << "C:\\" << QStringList();
+        QTest::newRow("target ending in a backslash") << QStringList() << "C:\\a\\"
+                                                      << ""
+                                                      << "C:\\a" << QStringList{"a"};
+    }
+    void folderMakesTheTargetFoldersAndOpensThePicker() {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, target);
+        QFETCH(QString, file);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, made);
+        for (const QString& dir : existing) QVERIFY(QDir().mkpath(homePath(dir)));
+        insert({kGallery.origen, target, kGallery.days, 0, kGallery.hora});
+        Form3* f = openForm3();
+        QVERIFY(!f->Image26->isEnabled());
+        pick(f, kGallery.origen);
+        f->Image26->click();
+        Dialog1* picker = Registry::instance().loaded<Dialog1>();
+        QVERIFY(picker && picker->isVisible());
+        QCOMPARE(picker->Text1->text(), file);
+        QCOMPARE(picker->Dir1->Path(), folder);
+        QCOMPARE(picker->Drive1->Drive().left(2), QStringLiteral("C:"));
+        QCOMPARE(message(), QString());
+        QStringList found;
+        QDirIterator it(sandbox::home(), QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) found << QDir(sandbox::home()).relativeFilePath(it.next());
+        found.sort();
+        QCOMPARE(found, made);
+    }
+
+    void folderWithAnEmptyTarget_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("folder exists") << true << "C:\\Mis Descargas";
+        QTest::newRow("folder missing: its parent, nothing made") << false << "C:\\";
+    }
+    void folderWithAnEmptyTarget() {
+        QFETCH(bool, exists);
+        QFETCH(QString, shown);
+        if (exists) QVERIFY(QDir().mkpath(homePath(QStringLiteral("Mis Descargas"))));
+        insert(kGallery);
+        Form3* f = openForm3();
+        pick(f, kGallery.origen);
+        f->Text2->clear();
+        f->Image26->click();
+        Dialog1* picker = Registry::instance().loaded<Dialog1>();
+        QVERIFY(picker && picker->isVisible());
+        QCOMPARE(picker->Text1->text(), QString());
+        QCOMPARE(picker->Dir1->Path(), shown);
+        QCOMPARE(picker->Drive1->Drive().left(2), QStringLiteral("C:"));
+        QCOMPARE(QDir(homePath(QStringLiteral("Mis Descargas"))).exists(), exists);
+        QCOMPARE(message(), QString());
+    }
+
+    void folderOnAnOddTargetFallsBack_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("no backslash") << "file.htm";
+        QTest::newRow("folder part shorter than a drive root") << "\\file.htm";
+        QTest::newRow("network path") << "\\\\server\\share\\file.htm";
+        QTest::newRow("relative folders") << "sub\\dir\\file.htm";
+        QTest::newRow("drive without its backslash") << "C:sub\\file.htm";
+        QTest::newRow("a file where a folder is needed") << "C:\\blocker\\file.htm";
+    }
+    void folderOnAnOddTargetFallsBack() {
+        QFETCH(QString, target);
+        QFile blocker(homePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(QDir().mkpath(homePath(QStringLiteral("KAVODownloads"))));
+        insert({kGallery.origen, target, kGallery.days, 0, kGallery.hora});
+        const QStringList workBefore =
+            QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        Form3* f = openForm3();
+        pick(f, kGallery.origen);
+        QCOMPARE(f->Text2->text(), target);
+        f->Image26->click();
+        Dialog1* picker = Registry::instance().loaded<Dialog1>();
+        QVERIFY(picker && picker->isVisible());
+        QCOMPARE(picker->Text1->text(), QStringLiteral("default.htm"));
+        QCOMPARE(picker->Dir1->Path(), QStringLiteral("C:\\KAVODownloads"));
+        QCOMPARE(picker->Drive1->Drive().left(2), QStringLiteral("C:"));
+        QCOMPARE(message(), kPickerFallback);
+        // Nothing made relative to the working folder, nothing else in the home.
+        QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), workBefore);
+        QStringList home = QDir(sandbox::home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        home.sort();
+        QCOMPARE(home, (QStringList{"KAVODownloads", "blocker"}));
     }
 };
 
