@@ -223,12 +223,19 @@ void Dialog4::placeControls() {
     Image3->setPixmap(pictureFor(BarPicture::Maintenance, Image3));
     Image6->setPixmap(logo::pixmap(Image6->width(), qApp->devicePixelRatio()));
 
-    Image1->setToolTip(QStringLiteral("Show the main window"));
-    Image4->setToolTip(QStringLiteral("Hide the main window"));
-    Image2->setToolTip(QStringLiteral("New gallery"));
-    Image3->setToolTip(QStringLiteral("Update gallery data"));
-    Label7->setToolTip(QStringLiteral("Quick help"));
-    Label6->setToolTip(QStringLiteral("Exit KAVO"));
+    const std::pair<QWidget*, const char*> tips[] = {{Image1, "Show the main window"},
+                                                     {Image4, "Hide the main window"},
+                                                     {Image2, "New gallery"},
+                                                     {Image3, "Update gallery data"},
+                                                     {Image5, "Slide the bar"},
+                                                     {Label13, "Slide the bar"},
+                                                     {Label5, "Roll the bar"},
+                                                     {Label7, "Quick help"},
+                                                     {Label6, "Exit KAVO"}};
+    for (const auto& [control, tip] : tips) {
+        control->setToolTip(QLatin1String(tip));
+        control->setAccessibleName(QLatin1String(tip));
+    }
 
     Label13->raise();  // the arrow lies on the slide tab
 }
