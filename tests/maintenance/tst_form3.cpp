@@ -654,12 +654,18 @@ private slots:
         QCOMPARE(storedRows(), QStringList{line(kGallery)});
     }
 
-    void targetWrittenWhileUnloadedStays() {
+    void targetChosenWhileClosedStays() {
         insert(kGallery);
-        // What the target dialog's OK does while the window is closed.
-        win<Form3>()->Text2->setText(QStringLiteral("C:\\x\\page.htm"));
+        QVERIFY(QDir().mkpath(homePath(QStringLiteral("x"))));
+        // The entry window's Folder opens the target dialog; its OK loads this window hidden.
+        Dialog1* picker = win<Dialog1>();
+        picker->Dir1->setPath(QStringLiteral("C:\\x"));
+        picker->Text1->setText(QStringLiteral("page.htm"));
+        picker->Image1->click();
         Form3* f = Registry::instance().loaded<Form3>();
+        QVERIFY(f);
         QVERIFY(!f->isVisible());
+        QCOMPARE(texts(f->List3), QStringList{kGallery.origen});
         insert(kOther);
         QCoreApplication::processEvents();
         f = openForm3();
