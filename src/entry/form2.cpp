@@ -2,7 +2,9 @@
 
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -131,7 +133,7 @@ void Form2::buildPanels() {
         grid->addWidget(Image17, 2, 2, Qt::AlignBottom);
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(1, 1);
-        for (QListWidget* list : {List1, List2}) list->setMinimumHeight(150);
+        for (QListWidget* list : {List1, List2}) list->setMinimumHeight(96);
     }
     // The seven days, each box under its caption, and ALL.
     {
@@ -165,7 +167,11 @@ void Form2::buildPanels() {
     page->setContentsMargins(10, 10, 10, 10);
     page->setSpacing(8);
     for (int i : {1, 2, 3, 4, 0}) page->addWidget(panels[i], i == 2 ? 1 : 0);
-    resize(620, 560);
+    // Roomy where the screen allows; the hour lists give way on a small or scaled one.
+    QSize size(620, 560);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(0, 40));
+    resize(size.expandedTo(minimumSizeHint()));
 }
 
 void Form2::Form_Load() { Text2->clear(); }

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QSignalBlocker>
 
 #include "app/registry.h"
@@ -65,7 +67,10 @@ Dialog1::Dialog1() : KavoWindow(nullptr, Qt::Dialog) {
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    resize(560, 380);
+    QSize size(560, 380);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(0, 40));
+    resize(size.expandedTo(minimumSizeHint()));
 
     connect(Drive1, &DriveListBox::Change, this, &Dialog1::Drive1_Change);
     connect(Dir1, &DirListBox::Change, this, &Dialog1::Dir1_Change);
