@@ -2,13 +2,17 @@
 
 // Helpers shared by the main window's tests: settings, schedule rows, lists
 // and the event log as a later run would see them.
+#include <QDateTime>
 #include <QFile>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QStringList>
+#include <optional>
 
 #include "platform/database.h"
 #include "platform/settings.h"
 #include "schedule/schedule.h"
+#include "scheduler/form1.h"
 
 namespace form1test {
 
@@ -70,5 +74,30 @@ inline QStringList logLines() {
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
 }
+
+// Monday 8 January 2024, 10:37: the hour code is "10", the day column "lunes".
+inline QDateTime mondayAt(int hour, int minute = 37) {
+    return QDateTime(QDate(2024, 1, 8), QTime(hour, minute));
+}
+
+inline const QString kMondayOnly = QStringLiteral("1000000");
+inline const QString kEveryDay = QStringLiteral("1111111");
+
+// A tick, then the event loop until the round it began has ended. Returns
+// whether every download of it ended "OK"; nothing when it did not end in time.
+inline std::optional<bool> runRound(Form1* form, int timeoutMs = 60000) {
+    QSignalSpy ended(form, &Form1::roundEnded);
+    form->Timer1_Timer();
+    if (ended.isEmpty() && !ended.wait(timeoutMs)) return std::nullopt;
+    return ended.first().first().toBool();
+}
+
+// What the window showed each time a download was connecting.
+struct AtConnect {
+    QList<int> roundProgress;
+    QStringList status;
+    QStringList address;
+    QList<qint64> barHeight;
+};
 
 }  // namespace form1test
