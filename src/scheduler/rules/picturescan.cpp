@@ -9,8 +9,8 @@ namespace scheduler {
 namespace {
 
 // The n bytes at i, or fewer where the line ends.
-bool bytesAt(const QByteArray& line, qsizetype i, const char* text, qsizetype n) {
-    return i + n <= line.size() && std::memcmp(line.constData() + i, text, size_t(n)) == 0;
+bool bytesAt(QByteArrayView line, qsizetype i, const char* text, qsizetype n) {
+    return i + n <= line.size() && std::memcmp(line.data() + i, text, size_t(n)) == 0;
 }
 
 }  // namespace
@@ -28,8 +28,7 @@ QList<QByteArray> PictureScanner::feed(QByteArrayView block) {
             lineBytes(QByteArrayView(p, end - p), found);
             break;
         }
-        lineBytes(QByteArrayView(p, cr - p), found);
-        endLine(found);
+        endLine(QByteArrayView(p, cr - p), found);
         p = cr + 1;
         if (p == end)
             afterCr_ = true;
@@ -41,15 +40,14 @@ QList<QByteArray> PictureScanner::feed(QByteArrayView block) {
 
 QList<QByteArray> PictureScanner::finish() {
     QList<QByteArray> found;
-    endLine(found);
+    endLine({}, found);
     afterCr_ = false;
     return found;
 }
 
 QList<QByteArray> PictureScanner::scanLine(QByteArrayView line) {
     QList<QByteArray> found;
-    lineBytes(line, found);
-    endLine(found);
+    endLine(line, found);
     return found;
 }
 
@@ -57,22 +55,35 @@ QList<QByteArray> PictureScanner::scanLine(QByteArrayView line) {
 // for more of the line or for its end.
 void PictureScanner::lineBytes(QByteArrayView bytes, QList<QByteArray>& found) {
     if (bytes.isEmpty()) return;
+    if (pending_.isEmpty()) {
+        const qsizetype limit = bytes.size() > 5 ? bytes.size() - 5 : 0;
+        scan(bytes, limit, found);
+        pending_ = bytes.sliced(limit).toByteArray();
+        return;
+    }
     QByteArray work = pending_;
     work.append(bytes);
     const qsizetype limit = work.size() > 5 ? work.size() - 5 : 0;
     scan(work, limit, found);
-    pending_ = work.mid(limit);
+    pending_ = work.sliced(limit);
 }
 
-// The last byte of a line is never a scan position: nothing can follow it.
-void PictureScanner::endLine(QList<QByteArray>& found) {
-    if (pending_.size() > 1) scan(pending_, pending_.size() - 1, found);
-    pending_.clear();
+// The line ends after lastBytes. Its last byte is never a scan position:
+// nothing can follow it.
+void PictureScanner::endLine(QByteArrayView lastBytes, QList<QByteArray>& found) {
+    if (pending_.isEmpty()) {
+        if (lastBytes.size() > 1) scan(lastBytes, lastBytes.size() - 1, found);
+    } else {
+        QByteArray work = pending_;
+        work.append(lastBytes);
+        if (work.size() > 1) scan(work, work.size() - 1, found);
+        pending_.clear();
+    }
     capturing_ = false;
 }
 
-void PictureScanner::scan(const QByteArray& line, qsizetype limit, QList<QByteArray>& found) {
-    const char* data = line.constData();
+void PictureScanner::scan(QByteArrayView line, qsizetype limit, QList<QByteArray>& found) {
+    const char* data = line.data();
     for (qsizetype i = 0; i < limit; ++i) {
         if (!capturing_ && captured_.isEmpty() && !overlong_) {
             // Idle: only an "=" can change anything.
@@ -85,7 +96,7 @@ void PictureScanner::scan(const QByteArray& line, qsizetype limit, QList<QByteAr
     }
 }
 
-void PictureScanner::step(const QByteArray& line, qsizetype i, QList<QByteArray>& found) {
+void PictureScanner::step(QByteArrayView line, qsizetype i, QList<QByteArray>& found) {
     const qsizetype n = line.size();
     bool started = false;
     if (line[i] == '=' && !capturing_) {

@@ -33,9 +33,9 @@ public:
 
 private:
     void lineBytes(QByteArrayView bytes, QList<QByteArray>& found);
-    void endLine(QList<QByteArray>& found);
-    void scan(const QByteArray& line, qsizetype limit, QList<QByteArray>& found);
-    void step(const QByteArray& line, qsizetype i, QList<QByteArray>& found);
+    void endLine(QByteArrayView lastBytes, QList<QByteArray>& found);
+    void scan(QByteArrayView line, qsizetype limit, QList<QByteArray>& found);
+    void step(QByteArrayView line, qsizetype i, QList<QByteArray>& found);
     void append(char c);
     void drop();
 
