@@ -204,7 +204,8 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("plain text") << QByteArray("just words = and more words\r\n");
         QTest::newRow("no line ends") << pattern(200000);
-        QTest::newRow("binary") << QByteArray("\x00\xff=\x01\r\r\n\x89PNG=a", 16);
+        static const char binary[] = "\x00\xff=\x01\r\r\n\x89PNG=a";
+        QTest::newRow("binary") << QByteArray(binary, sizeof binary - 1);
     }
     void pagesWithoutLinks() {
         QFETCH(QByteArray, body);
