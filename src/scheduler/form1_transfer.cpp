@@ -8,7 +8,6 @@
 #include "dropbar/dialog4.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/filesystem.h"
 #include "scheduler/form1.h"
 #include "scheduler/rules/contentlength.h"
 #include "scheduler/rules/datedname.h"
@@ -155,8 +154,11 @@ void Form1::fetchPictures(const QString& page) {
             const QByteArray bytes = Inet2->OpenURL(address);
             win<Dialog4>()->Label10->setVisible(false);
             Label12->setText(QString::number(pictures));
-            platform::FileSystem::WriteFile(
-                page + QString::number(pictures) + QStringLiteral(".jpg"), bytes);
+            // Whole or not at all, like the page; no flush to the disk each time.
+            platform::AtomicWriter picture(page + QString::number(pictures) +
+                                           QStringLiteral(".jpg"));
+            picture.write(bytes);
+            picture.commit();
         }
     };
     for (QByteArray block = reader.read(kBlock); !block.isEmpty(); block = reader.read(kBlock))
