@@ -1,0 +1,169 @@
+#include <QtTest>
+
+#include "app/registry.h"
+#include "entry/dialog6.h"
+#include "entry/form2.h"
+#include "entry/selectors.h"
+#include "faults/kavoprocess.h"
+#include "maintenance/dialog7.h"
+#include "maintenance/form3.h"
+#include "notices/dialog2.h"
+#include "platform/clock.h"
+#include "scheduler/form1.h"
+#include "support/httpserver.h"
+
+// The user enters 500 downloads in "New gallery" and changes or deletes 100
+// in "Update gallery data" while the scheduler's rounds fetch rows from the
+// same database, all on the one thread as in the program: no save fails, no
+// row is lost or doubled, and the scheduler never ends the program.
+
+namespace {
+
+constexpr int kSaves = 500;
+constexpr int kEdits = 100;  // every other one a delete
+
+struct Expected {
+    QString target;
+    QString hours;
+};
+
+QString hourCode(int h) { return QStringLiteral("%1").arg(h % 24, 2, 10, QLatin1Char('0')); }
+
+void selectHour(QListWidget* list, int h) {
+    const QList<QListWidgetItem*> items = list->findItems(hourCode(h) + ":00", Qt::MatchExactly);
+    QVERIFY2(items.size() == 1, qPrintable("no label for hour " + hourCode(h)));
+    items.first()->setSelected(true);
+}
+
+// A message in the message window means that something failed.
+void noMessage(const char* after) {
+    if (Dialog2* d2 = Registry::instance().loaded<Dialog2>())
+        QFAIL(qPrintable(QString("after %1: %2").arg(after, d2->Label1->text())));
+}
+
+}  // namespace
+
+class TestConcurrentEdits : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() {
+        Registry::instance().destroyAll();
+        platform::Clock::clearFixed();
+    }
+
+    void savesChangesAndDeletesWhileRoundsRun() {
+        HttpServer server;
+        for (int i = 0; i < kSaves; ++i)
+            server.serve(QStringLiteral("/r%1.htm").arg(i),
+                         QStringLiteral("<html>row %1 <img src=\"r%1.jpg\"></html>\r\n")
+                             .arg(i)
+                             .toUtf8());
+        for (int i = 0; i < kSaves; ++i)
+            server.serve(QStringLiteral("/r%1.jpg").arg(i), "\xff\xd8 picture", "image/jpeg");
+        auto address = [&](int i) { return server.url(QStringLiteral("/r%1.htm").arg(i)); };
+
+        sandbox::freshWorkDir();
+        sandbox::clearSettings();
+        faults::logOn();
+        bool programEnded = false;
+        connect(&Registry::instance(), &Registry::lastWindowUnloaded, this,
+                [&] { programEnded = true; });
+
+        int hour = 0;
+        const QDate monday(2026, 3, 2);
+        platform::Clock::setFixed(QDateTime(monday, QTime(hour, 30)));
+        Form1* form1 = win<Form1>();
+        form1->Timer1_Timer();  // the first tick: nothing is due yet
+        form1->add_Click();
+        QMap<QString, Expected> expected;
+        int rounds = 0, edits = 0;
+
+        for (int i = 0; i < kSaves; ++i) {
+            Form2* form2 = win<Form2>();
+            form2->Text1->setText(address(i));
+            const QString target = QStringLiteral("C:\\conc\\r%1.htm").arg(i);
+            form2->Text2->setText(target);
+            for (QCheckBox* day : form2->selectors->days()) day->setChecked(true);
+            selectHour(form2->List1, i);
+            form2->aceptar_Click();
+            noMessage("a save");
+            QVERIFY(Registry::instance().isLoaded<Dialog6>());
+            QCOMPARE(win<Dialog6>()->Label1->text(),
+                     "Download saved.\r\n\r\nAre you going to enter more downloads?");
+            win<Dialog6>()->Image2_Click();  // more downloads
+            expected[address(i)] = {target, hourCode(i)};
+
+            // A new hour whenever the scheduler is idle: its round fetches the
+            // rows of that hour while the saves go on.
+            if (i % 10 == 0 && form1->Timer1->isActive()) {
+                hour = (hour + 1) % 24;
+                platform::Clock::setFixed(QDateTime(monday, QTime(hour, 30)));
+                form1->Timer1_Timer();
+                ++rounds;
+                noMessage("a scheduler tick");
+            }
+
+            // From the 100th save on, every third is followed by a change or a delete.
+            if (i >= 100 && i % 3 == 0 && edits < kEdits) {
+                int row = (edits * 97 + 13) % i;  // an earlier row, spread over the list
+                while (!expected.contains(address(row))) row = (row + 1) % i;
+                const QString origen = address(row);
+                Form3* form3 = win<Form3>();
+                const QList<QListWidgetItem*> found =
+                    form3->List3->findItems(origen, Qt::MatchExactly);
+                QCOMPARE(found.size(), 1);
+                form3->List3->setCurrentItem(found.first());
+                form3->List3_Click();
+                noMessage("a pick");
+                QCOMPARE(form3->Text2->text(), expected[origen].target);
+                if (edits % 2 == 0) {
+                    const QString changed = QStringLiteral("C:\\conc\\r%1-changed.htm").arg(row);
+                    form3->Text2->setText(changed);
+                    selectHour(form3->List1, row + 12);
+                    form3->Image34_Click();
+                    noMessage("a change");
+                    QCOMPARE(win<Dialog7>()->Label1->text(),
+                             "Download changed.\r\n\r\nAre you going to change more downloads?");
+                    const QString codes = row % 24 < 12 ? hourCode(row) + hourCode(row + 12)
+                                                        : hourCode(row + 12) + hourCode(row);
+                    expected[origen] = {changed, codes};
+                } else {
+                    form3->Image22_Click();
+                    noMessage("a delete");
+                    QCOMPARE(win<Dialog7>()->Label1->text(),
+                             "Download deleted.\r\n\r\nAre you going to delete more downloads?");
+                    expected.remove(origen);
+                }
+                win<Dialog7>()->Image2_Click();  // more: the list is read again
+                ++edits;
+            }
+            QCoreApplication::processEvents();  // the round's transfers go on
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(form1->Timer1->isActive(), 120000);  // the last round ended
+        noMessage("the last round");
+        QCOMPARE(edits, kEdits);
+        QVERIFY(rounds > 10);
+        QVERIFY(!programEnded);
+        QVERIFY(Registry::instance().isLoaded<Form1>());
+
+        // Exactly the rows the user left, each once, as last written.
+        QStringList want;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            want << it.key() + "|" + it.value().target + "|1|1|1|1|1|1|1|0|" + it.value().hours;
+        QStringList stored = faults::storedRows(QDir::currentPath());
+        std::sort(want.begin(), want.end());
+        std::sort(stored.begin(), stored.end());
+        QCOMPARE(stored.size(), kSaves - kEdits / 2);
+        QCOMPARE(stored, want);
+
+        // The rounds fetched rows all along, and every fetch ended well.
+        QVERIFY(server.requests().size() > 100);
+        const QList<faults::Outcome> outcomes = faults::logOutcomes(QDir::currentPath());
+        QVERIFY(outcomes.size() > 50);
+        for (const faults::Outcome& outcome : outcomes)
+            QVERIFY2(outcome.result == "OK", qPrintable(outcome.result + " " + outcome.address));
+    }
+};
+
+KAVO_TEST_MAIN(TestConcurrentEdits)
+#include "tst_concurrentedits.moc"
