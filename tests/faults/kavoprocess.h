@@ -3,6 +3,7 @@
 // The built program, started as a user would start it: in the test's
 // temporary HOME and settings, in a working folder of the test's choice.
 
+#include <linux/capability.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -14,7 +15,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QtTest>
-#include <linux/capability.h>
 
 #include "platform/database.h"
 #include "platform/filesystem.h"
@@ -149,8 +149,8 @@ struct Outcome {
 
 // The lines of downloads.log: "OK    " or "ERROR ", date, time, address.
 inline QList<Outcome> logOutcomes(const QString& workDir) {
-    static const QRegularExpression line(QStringLiteral(
-        "^(OK    |ERROR )\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d  (.*)$"));
+    static const QRegularExpression line(
+        QStringLiteral("^(OK    |ERROR )\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d  (.*)$"));
     QList<Outcome> outcomes;
     const QByteArray log = sandbox::readBytes(workDir + QStringLiteral("/downloads.log"));
     const QList<QByteArray> lines = log.split('\n');

@@ -2,10 +2,10 @@
 
 #include "app/registry.h"
 #include "entry/dialog6.h"
+#include "entry/dialog7.h"
 #include "entry/form2.h"
 #include "entry/selectors.h"
 #include "faults/kavoprocess.h"
-#include "maintenance/dialog7.h"
 #include "maintenance/form3.h"
 #include "notices/dialog2.h"
 #include "platform/clock.h"
@@ -54,10 +54,9 @@ private slots:
     void savesChangesAndDeletesWhileRoundsRun() {
         HttpServer server;
         for (int i = 0; i < kSaves; ++i)
-            server.serve(QStringLiteral("/r%1.htm").arg(i),
-                         QStringLiteral("<html>row %1 <img src=\"r%1.jpg\"></html>\r\n")
-                             .arg(i)
-                             .toUtf8());
+            server.serve(
+                QStringLiteral("/r%1.htm").arg(i),
+                QStringLiteral("<html>row %1 <img src=\"r%1.jpg\"></html>\r\n").arg(i).toUtf8());
         for (int i = 0; i < kSaves; ++i)
             server.serve(QStringLiteral("/r%1.jpg").arg(i), "\xff\xd8 picture", "image/jpeg");
         auto address = [&](int i) { return server.url(QStringLiteral("/r%1.htm").arg(i)); };

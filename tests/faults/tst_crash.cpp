@@ -21,7 +21,8 @@ QByteArray bigPage(qint64 size) {
 
 QByteArray galleryPage(int pictures) {
     QByteArray page = "<html><body>\r\n";
-    for (int i = 1; i <= pictures; ++i) page += "<img src=\"p" + QByteArray::number(i) + ".jpg\">\r\n";
+    for (int i = 1; i <= pictures; ++i)
+        page += "<img src=\"p" + QByteArray::number(i) + ".jpg\">\r\n";
     return page + "</body></html>\r\n";
 }
 
@@ -57,7 +58,8 @@ private slots:
         const QByteArray staleBytes = "half of a page from a run killed long ago";
         HttpServer server;
         // Slow while the page arrives: a few seconds for the whole.
-        server.route("/big.htm", whileWriting ? HttpRoute(page) : HttpRoute(page).inPieces(65536, 10));
+        server.route("/big.htm",
+                     whileWriting ? HttpRoute(page) : HttpRoute(page).inPieces(65536, 10));
         server.serve("/small.htm", "<html>small</html>\r\n");
 
         const QString work = faults::freshSchedule();

@@ -12,11 +12,13 @@
 namespace {
 
 struct Case {
+    Case(const QString& n, const QString& a, bool o, int k = 0)
+        : name(n), address(a), ok(o), keep(k) {}
     QString name;
     QString address;
-    bool ok = false;     // the log says OK
-    int keep = 0;        // SOBREESCRIBIR
-    QString target;      // program path; empty: C:\rows\<name>\page.htm
+    bool ok = false;  // the log says OK
+    int keep = 0;     // SOBREESCRIBIR
+    QString target;   // program path; empty: C:\rows\<name>\page.htm
     // Files in the target's folder before the round, and what it must hold afterwards.
     QMap<QString, QByteArray> before;
     QMap<QString, QByteArray> after;
@@ -49,7 +51,6 @@ QByteArray bigBody(qint64 size) {
     return body;
 }
 
-
 }  // namespace
 
 class TestFaultRound : public QObject {
@@ -64,7 +65,7 @@ private slots:
             const QByteArray page = pageLinking({QStringLiteral("pic.jpg")});
             server.serve("/" + name + "/page.htm", page);
             server.serve("/" + name + "/pic.jpg", pictureBytes(name), "image/jpeg");
-            Case c{name, server.url("/" + name + "/page.htm"), true, keep};
+            Case c(name, server.url("/" + name + "/page.htm"), true, keep);
             c.before = {{"page.htm", previous(name)}};
             if (keep) {
                 c.after = c.before;  // the kept copy stays, the new one gets a dated name
@@ -75,7 +76,7 @@ private slots:
             cases << c;
         };
         auto fault = [&](const QString& name, const QString& address, int keep = 0) {
-            Case c{name, address, false, keep};
+            Case c(name, address, false, keep);
             c.before = c.after = {{"page.htm", previous(name)}};
             cases << c;
         };
@@ -99,13 +100,13 @@ private slots:
         // Large enough to leave memory for a temporary file on the way.
         server.route("/cut/page.htm", HttpRoute(bigBody(6 << 20)).cutAt(5 << 20));
         fault("cut_mid_body", server.url("/cut/page.htm"));
-        server.route("/long_length/page.htm", HttpRoute(bigBody(1000))
-                                                  .withoutContentLength()
-                                                  .withHeader("Content-Length: 5000"));
+        server.route(
+            "/long_length/page.htm",
+            HttpRoute(bigBody(1000)).withoutContentLength().withHeader("Content-Length: 5000"));
         fault("length_larger_than_body", server.url("/long_length/page.htm"));
-        server.route("/bad_length/page.htm", HttpRoute(pageLinking({}))
-                                                 .withoutContentLength()
-                                                 .withHeader("Content-Length: 12ab"));
+        server.route(
+            "/bad_length/page.htm",
+            HttpRoute(pageLinking({})).withoutContentLength().withHeader("Content-Length: 12ab"));
         fault("length_not_a_number", server.url("/bad_length/page.htm"));
         good();
         {
@@ -116,7 +117,7 @@ private slots:
             server.serve("/picture_missing/page.htm", page);
             server.serve("/picture_missing/a.jpg", pictureBytes("a"), "image/jpeg");
             server.serve("/picture_missing/c.jpg", pictureBytes("c"), "image/jpeg");
-            Case c{"picture_missing", server.url("/picture_missing/page.htm"), false};
+            Case c("picture_missing", server.url("/picture_missing/page.htm"), false);
             c.before = {{"page.htm", previous(c.name)}, {"page.htm2.jpg", previous("picture")}};
             c.after = {{"page.htm", page},
                        {"page.htm1.jpg", pictureBytes("a")},
@@ -127,7 +128,7 @@ private slots:
         fault("read_only_folder", server.url("/read_only/page.htm"));
         {
             server.serve("/folder_is_file/page.htm", pageLinking({}));
-            Case c{"folder_is_a_file", server.url("/folder_is_file/page.htm"), false};
+            Case c("folder_is_a_file", server.url("/folder_is_file/page.htm"), false);
             c.target = "C:\\rows\\folder_is_a_file\\plain.txt\\page.htm";
             c.before = c.after = {{"plain.txt", previous(c.name)}};
             cases << c;
@@ -154,8 +155,8 @@ private slots:
         QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
         const faults::Run run = faults::runOnce(work);
-        QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY2(run.finished && !run.crashed, run.output.constData());
         QCOMPARE(run.exitCode, 1);
 
