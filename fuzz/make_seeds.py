@@ -64,9 +64,10 @@ for name, text in dict(hostile, **{
     add("fuzz_targetpath", name, text + UTF8)
 add("fuzz_targetpath", "address_latin1", b"http://h\xf6st/\xe9t\xe9/" + LATIN1)
 
-# Dated names: targets with and without dots, dots in folders; six trailing
-# bytes choose the date and the hour.
-when = b"\x07\x0c\xea\x07\x0d" + UTF8
+# Dated names: targets with and without dots, dots in folders. The fuzzer
+# reads from the end: day, month, year (two bytes), hour, then a flag for odd
+# date texts and the text's decoding: 07/12/2026 at 13, no odd text, UTF-8.
+when = UTF8 + b"\x00" + bytes([13, 126, 0, 11, 6])
 for name, text in dict(hostile, **{
     "page_htm": b"C:\\pics\\page.htm",
     "no_dot": b"C:\\pics\\page",
@@ -77,13 +78,18 @@ for name, text in dict(hostile, **{
 }).items():
     add("fuzz_datedname", name, text + when)
 
-# Size texts: eight bytes, a byte count.
+# Size texts: a "Content-length" header, its decoding, then eight bytes of a byte count.
+headers = [b"1500", b" 12ab", b"1e30", b"-5", b"nan", b"inf", b"0x10", b"9223372036854775808",
+           b"1.9", b"", b"  42  ", b"\x00", b"1" * 400]
 for name, value in {
     "zero": 0, "one": 1, "k1536": 1536, "k1000": 1024000, "m3": 3145728, "m1024": 1 << 30,
     "g": 5 * (1 << 40), "max": (1 << 63) - 1, "min": -(1 << 63), "minus_one": -1,
     "k1024": 1 << 20, "edge": (1 << 20) + 1,
 }.items():
-    add("fuzz_sizetext", name, (value & ((1 << 64) - 1)).to_bytes(8, "little"))
+    raw = (value & ((1 << 64) - 1)).to_bytes(8, "big")  # read from the end, last byte first
+    add("fuzz_sizetext", name, headers[len(name) % len(headers)] + UTF8 + raw[::-1])
+for i, header in enumerate(headers):
+    add("fuzz_sizetext", "header_%d" % i, header + UTF8 + bytes(8))
 
 # Hours values.
 all_hours = b"".join(b"%02d" % h for h in range(24))

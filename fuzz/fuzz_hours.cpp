@@ -1,0 +1,43 @@
+// The hours value (HORA) of any text: 30 two-character slots, each hour found
+// in at most as many slots as there are, and a value made of hour codes
+// contains exactly its hours.
+
+#include "fuzztext.h"
+#include "scheduler/rules/hours.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    const QString hours = fuzztext::restAsText(in);
+
+    const QStringList slots = scheduler::hourSlots(hours);
+    if (slots.size() != 30) fuzztext::broken("30 slots", hours, QString::number(slots.size()));
+    int total = 0;
+    for (int h = 0; h < 24; ++h) {
+        const QString code = QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+        const int count = scheduler::countHour(hours, code);
+        if (count != slots.count(code))
+            fuzztext::broken("an hour counts once per equal slot", hours, code);
+        if (scheduler::containsHour(hours, code) != (count > 0))
+            fuzztext::broken("an hour is contained when it is counted", hours, code);
+        total += count;
+    }
+    if (total > 30) fuzztext::broken("no more matches than slots", hours, QString::number(total));
+    if (scheduler::countHour(hours, QString()) != 0 ||
+        scheduler::countHour(hours, QStringLiteral("  ")) != 0)
+        fuzztext::broken("an empty hour matches nothing", hours, QString());
+
+    // Codes built from the text's own bytes: exactly the chosen hours are found.
+    QString value;
+    QList<int> chosen;
+    for (QChar c : hours.left(24)) {
+        const int h = c.unicode() % 24;
+        chosen << h;
+        value += QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+    }
+    for (int h = 0; h < 24; ++h) {
+        const QString code = QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+        if (scheduler::containsHour(value, code) != chosen.contains(h))
+            fuzztext::broken("a value of codes contains its hours", value, code);
+    }
+    return 0;
+}

@@ -1,0 +1,79 @@
+// The picture scan on any page: the links found do not depend on how the
+// page is cut into blocks, match a line-by-line reading, stay within their
+// size bound, and resolve to http(s) addresses or nothing the transfer takes.
+
+#include <QUrl>
+
+#include "fuzztext.h"
+#include "scheduler/rules/picturescan.h"
+
+using scheduler::PictureScanner;
+
+namespace {
+
+const char* const kPages[] = {"http://127.0.0.1:8080/dir/page.htm", "http://h/", "https://h/a/b",
+                              "http://h", "127.0.0.1/x/y.htm"};
+
+QList<QByteArray> inBlocks(const QByteArray& page, qsizetype blockSize) {
+    PictureScanner scanner;
+    QList<QByteArray> links;
+    for (qsizetype at = 0; at < page.size(); at += blockSize)
+        links += scanner.feed(QByteArrayView(page).mid(at, blockSize));
+    return links + scanner.finish();
+}
+
+// Lines cut here, independently of the scanner: at CR, CRLF counting as one end.
+QList<QByteArray> byLines(const QByteArray& page) {
+    PictureScanner scanner;
+    QList<QByteArray> links;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= page.size(); ++i) {
+        if (i < page.size() && page[i] != '\r') continue;
+        links += scanner.scanLine(QByteArrayView(page).mid(start, i - start));
+        if (i + 1 < page.size() && page[i + 1] == '\n') ++i;
+        start = i + 1;
+        if (i + 1 == page.size()) break;  // a page ending in its line end has no empty last line
+    }
+    return links;
+}
+
+QString shown(const QList<QByteArray>& links) {
+    QStringList texts;
+    for (const QByteArray& link : links) texts << QString::fromLatin1(link.toPercentEncoding());
+    return texts.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    const qsizetype blockSize = in.ConsumeIntegralInRange<qsizetype>(1, 256);
+    const QString pageAddress =
+        QString::fromLatin1(kPages[in.ConsumeIntegralInRange<size_t>(0, std::size(kPages) - 1)]);
+    const std::string rest = in.ConsumeRemainingBytesAsString();
+    const QByteArray page(rest.data(), qsizetype(rest.size()));
+    const QString input = QString::fromLatin1(page.toPercentEncoding());
+
+    const QList<QByteArray> whole = inBlocks(page, qMax<qsizetype>(page.size(), 1));
+    const QList<QByteArray> blocks = inBlocks(page, blockSize);
+    if (blocks != whole)
+        fuzztext::broken("the links do not depend on the blocks", input,
+                         shown(whole) + QStringLiteral(" / ") + shown(blocks));
+    const QList<QByteArray> lines = byLines(page);
+    if (lines != whole)
+        fuzztext::broken("a page fed whole reads as its lines", input,
+                         shown(whole) + QStringLiteral(" / ") + shown(lines));
+
+    for (const QByteArray& link : whole) {
+        if (link.size() > PictureScanner::kMaxLink || link.contains('\r'))
+            fuzztext::broken("a link is short and within one line", input, shown({link}));
+        const QString address = scheduler::pictureAddress(pageAddress, link);
+        const QUrl url(address);
+        const QString scheme = url.scheme();
+        if (url.isValid() &&
+            (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+            url.host().isEmpty())
+            fuzztext::broken("a web address of a picture has a host", input, address);
+    }
+    return 0;
+}
