@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
 #include <QtTest>
 
 #include "platform/database.h"
@@ -179,15 +180,29 @@ inline QStringList partFiles(const QString& hostFolder) {
     return parts;
 }
 
-// Polls (without sleeping on the scheduler's clock: the program runs in its
-// own process) until the condition holds or the time is up.
+// Files a process holds open inside a folder, as /proc shows them (a file
+// without a name yet shows as "#<inode> (deleted)").
+inline QStringList openFilesIn(qint64 pid, const QString& hostFolder) {
+    QStringList open;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd :
+         fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.startsWith(hostFolder + QLatin1Char('/'))) open << target;
+    }
+    return open;
+}
+
+// Polls closely until the condition holds or the time is up. The program runs
+// in its own process and the server on its own thread: nothing here waits for
+// an event of this thread, or for the scheduler's clock.
 template <typename Condition>
 bool waitFor(Condition condition, int limitMs) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > limitMs) return false;
-        QTest::qWait(5);
+        QThread::usleep(200);
     }
     return true;
 }

@@ -76,6 +76,8 @@ private slots:
         form1->add_Click();
         QMap<QString, Expected> expected;
         int rounds = 0, edits = 0;
+        QSet<int> edited;
+        int savesInRounds = 0, editsInRounds = 0;  // made while a round was running
 
         for (int i = 0; i < kSaves; ++i) {
             Form2* form2 = win<Form2>();
@@ -84,6 +86,7 @@ private slots:
             form2->Text2->setText(target);
             for (QCheckBox* day : form2->selectors->days()) day->setChecked(true);
             selectHour(form2->List1, i);
+            if (!form1->Timer1->isActive()) ++savesInRounds;
             form2->aceptar_Click();
             noMessage("a save");
             QVERIFY(Registry::instance().isLoaded<Dialog6>());
@@ -104,9 +107,13 @@ private slots:
 
             // From the 100th save on, every third is followed by a change or a delete.
             if (i >= 100 && i % 3 == 0 && edits < kEdits) {
-                int row = (edits * 97 + 13) % i;  // an earlier row, spread over the list
-                while (!expected.contains(address(row))) row = (row + 1) % i;
+                // An earlier row not edited yet, spread over the list.
+                int row = (edits * 97 + 13) % i;
+                while (edited.contains(row)) row = (row + 1) % i;
+                edited.insert(row);
                 const QString origen = address(row);
+                if (!form1->Timer1->isActive()) ++editsInRounds;
+                form1->Image5_Click();  // the maintenance window lists what is stored now
                 Form3* form3 = win<Form3>();
                 const QList<QListWidgetItem*> found =
                     form3->List3->findItems(origen, Qt::MatchExactly);
@@ -133,15 +140,17 @@ private slots:
                              "Download deleted.\r\n\r\nAre you going to delete more downloads?");
                     expected.remove(origen);
                 }
-                win<Dialog7>()->Image2_Click();  // more: the list is read again
+                win<Dialog7>()->Image3_Click();  // no more: the window closes
                 ++edits;
             }
-            QCoreApplication::processEvents();  // the round's transfers go on
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);  // the round goes on
         }
         QTRY_VERIFY_WITH_TIMEOUT(form1->Timer1->isActive(), 120000);  // the last round ended
         noMessage("the last round");
         QCOMPARE(edits, kEdits);
         QVERIFY(rounds > 10);
+        QVERIFY(savesInRounds > kSaves / 4);  // the saves really came while rounds ran
+        QVERIFY(editsInRounds > kEdits / 4);
         QVERIFY(!programEnded);
         QVERIFY(Registry::instance().isLoaded<Form1>());
 

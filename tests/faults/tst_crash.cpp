@@ -53,7 +53,7 @@ private slots:
     }
     void killedDuringALargeTransfer() {
         QFETCH(bool, whileWriting);
-        const QByteArray page = bigPage(24 << 20);
+        const QByteArray page = bigPage(64 << 20);
         const QByteArray old = "the previous copy, complete\r\n";
         const QByteArray staleBytes = "half of a page from a run killed long ago";
         HttpServer server;
@@ -63,10 +63,11 @@ private slots:
         server.serve("/small.htm", "<html>small</html>\r\n");
 
         const QString work = faults::freshSchedule();
-        faults::insertRows(work, {{server.url("/big.htm"), "C:\\crash\\big.htm"},
-                                  {server.url("/small.htm"), "C:\\crash\\small.htm"}});
+        const QString drive = whileWriting ? "C:\\writing\\" : "C:\\arriving\\";
+        faults::insertRows(work, {{server.url("/big.htm"), drive + "big.htm"},
+                                  {server.url("/small.htm"), drive + "small.htm"}});
         const QStringList rows = faults::storedRows(work);
-        const QString folder = platform::FileSystem::hostPath("C:\\crash");
+        const QString folder = platform::FileSystem::hostPath(drive);
         QVERIFY(QDir().mkpath(folder));
         sandbox::writeBytes(folder + "/big.htm", old);
         sandbox::writeBytes(folder + "/big.htm.kavopart-Stale1", staleBytes);
@@ -74,12 +75,15 @@ private slots:
         QProcess kavo;
         faults::start(kavo, work);
         if (whileWriting) {
+            // The page is written to a file beside the target, which may have no
+            // name until it is complete.
+            const qint64 pid = kavo.processId();
             const auto writing = [&] {
-                QStringList parts = faults::partFiles(folder);
-                parts.removeAll("big.htm.kavopart-Stale1");
-                return !parts.isEmpty();
+                for (const QString& file : faults::openFilesIn(pid, folder))
+                    if (file.endsWith(" (deleted)") || file.contains(".kavopart-")) return true;
+                return false;
             };
-            QVERIFY2(faults::waitFor(writing, 60000), "no temporary file of the target was seen");
+            QVERIFY2(faults::waitFor(writing, 60000), "the target was never being written");
         } else {
             QVERIFY(faults::waitFor([&] { return server.requests().contains("/big.htm"); }, 30000));
             QTest::qWait(700);  // well inside the transfer's few seconds
@@ -117,6 +121,7 @@ private slots:
         faults::insertRows(work, {{server.url("/gallery/page.htm"), "C:\\scan\\page.htm"}});
         const QStringList rows = faults::storedRows(work);
         const QString folder = platform::FileSystem::hostPath("C:\\scan");
+        QVERIFY(QDir().mkpath(folder));  // made when the download was saved
 
         QProcess kavo;
         faults::start(kavo, work);
@@ -162,12 +167,15 @@ private slots:
             faults::start(kavo, work);
             QVERIFY(kavo.waitForStarted());
             QTest::qWait(delayMs);
-            if (kavo.state() != QProcess::NotRunning) killNow(kavo);
+            kavo.kill();  // unless it has ended already
+            kavo.waitForFinished(10000);
+            QCOMPARE(kavo.state(), QProcess::NotRunning);
         }
         const faults::Run run = faults::runOnce(work);
         QVERIFY2(run.finished && !run.crashed && run.exitCode == 0, run.output.constData());
         QVERIFY(!schedule::needsCreation());
         faults::insertRows(work, {{server.url("/p.htm"), "C:\\startup\\p.htm"}});
+        QVERIFY(QDir().mkpath(platform::FileSystem::hostPath("C:\\startup")));
         const faults::Run round = faults::runOnce(work);
         QCOMPARE(round.exitCode, 0);
         QCOMPARE(sandbox::readBytes(platform::FileSystem::hostPath("C:\\startup\\p.htm")),
