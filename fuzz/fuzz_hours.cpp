@@ -1,5 +1,5 @@
-// The hours value (HORA) of any text: 30 two-character slots, each hour found
-// in at most as many slots as there are, and a value made of hour codes
+// The hours value (HORA) of any text: 30 two-character slotTexts, each hour found
+// in at most as many slotTexts as there are, and a value made of hour codes
 // contains exactly its hours.
 
 #include "fuzztext.h"
@@ -9,19 +9,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     const QString hours = fuzztext::restAsText(in);
 
-    const QStringList slots = scheduler::hourSlots(hours);
-    if (slots.size() != 30) fuzztext::broken("30 slots", hours, QString::number(slots.size()));
+    const QStringList slotTexts = scheduler::hourSlots(hours);
+    if (slotTexts.size() != 30)
+        fuzztext::broken("30 slotTexts", hours, QString::number(slotTexts.size()));
     int total = 0;
     for (int h = 0; h < 24; ++h) {
         const QString code = QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
         const int count = scheduler::countHour(hours, code);
-        if (count != slots.count(code))
+        if (count != slotTexts.count(code))
             fuzztext::broken("an hour counts once per equal slot", hours, code);
         if (scheduler::containsHour(hours, code) != (count > 0))
             fuzztext::broken("an hour is contained when it is counted", hours, code);
         total += count;
     }
-    if (total > 30) fuzztext::broken("no more matches than slots", hours, QString::number(total));
+    if (total > 30)
+        fuzztext::broken("no more matches than slotTexts", hours, QString::number(total));
     if (scheduler::countHour(hours, QString()) != 0 ||
         scheduler::countHour(hours, QStringLiteral("  ")) != 0)
         fuzztext::broken("an empty hour matches nothing", hours, QString());

@@ -18,7 +18,8 @@ QList<QByteArray> inBlocks(const QByteArray& page, qsizetype blockSize) {
     PictureScanner scanner;
     QList<QByteArray> links;
     for (qsizetype at = 0; at < page.size(); at += blockSize)
-        links += scanner.feed(QByteArrayView(page).mid(at, blockSize));
+        links +=
+            scanner.feed(QByteArrayView(page.constData() + at, qMin(blockSize, page.size() - at)));
     return links + scanner.finish();
 }
 
@@ -29,7 +30,7 @@ QList<QByteArray> byLines(const QByteArray& page) {
     qsizetype start = 0;
     for (qsizetype i = 0; i <= page.size(); ++i) {
         if (i < page.size() && page[i] != '\r') continue;
-        links += scanner.scanLine(QByteArrayView(page).mid(start, i - start));
+        links += scanner.scanLine(QByteArrayView(page.constData() + start, i - start));
         if (i + 1 < page.size() && page[i + 1] == '\n') ++i;
         start = i + 1;
         if (i + 1 == page.size()) break;  // a page ending in its line end has no empty last line

@@ -80,7 +80,7 @@ for name, text in dict(hostile, **{
 
 # Size texts: a "Content-length" header, its decoding, then eight bytes of a byte count.
 headers = [b"1500", b" 12ab", b"1e30", b"-5", b"nan", b"inf", b"0x10", b"9223372036854775808",
-           b"1.9", b"", b"  42  ", b"\x00", b"1" * 400]
+           b"1.9", b"", b"  42  ", b"\x00", b"1" * 400, b"9223372036854387904"]
 for name, value in {
     "zero": 0, "one": 1, "k1536": 1536, "k1000": 1024000, "m3": 3145728, "m1024": 1 << 30,
     "g": 5 * (1 << 40), "max": (1 << 63) - 1, "min": -(1 << 63), "minus_one": -1,

@@ -26,7 +26,10 @@ if [ ! -f build-fuzz/build.ninja ]; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_FUZZ=ON \
     -DKAVO_BUILD_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 fi
-cmake --build build-fuzz -j"$(nproc)" --target fuzzers >/dev/null
+if ! cmake --build build-fuzz -j"$(nproc)" --target fuzzers >build-fuzz/build.log 2>&1; then
+  cat build-fuzz/build.log >&2
+  exit 1
+fi
 
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
