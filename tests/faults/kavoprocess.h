@@ -113,6 +113,16 @@ inline QString freshSchedule() {
     return work;
 }
 
+// A page of that many bytes, lines of text without links.
+inline QByteArray bigPage(qint64 size) {
+    QByteArray body;
+    body.reserve(size);
+    for (qint64 i = 0; body.size() < size; ++i)
+        body += "<p>paragraph " + QByteArray::number(i) + " of a very long gallery page</p>\r\n";
+    body.truncate(size);
+    return body;
+}
+
 struct Row {
     QString origen;
     QString destino;

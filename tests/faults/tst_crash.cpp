@@ -10,15 +10,6 @@
 
 namespace {
 
-QByteArray bigPage(qint64 size) {
-    QByteArray body;
-    body.reserve(size);
-    for (qint64 i = 0; body.size() < size; ++i)
-        body += "<p>paragraph " + QByteArray::number(i) + " of a very long gallery page</p>\r\n";
-    body.truncate(size);
-    return body;
-}
-
 QByteArray galleryPage(int pictures) {
     QByteArray page = "<html><body>\r\n";
     for (int i = 1; i <= pictures; ++i)
@@ -53,7 +44,7 @@ private slots:
     }
     void killedDuringALargeTransfer() {
         QFETCH(bool, whileWriting);
-        const QByteArray page = bigPage(64 << 20);
+        const QByteArray page = faults::bigPage(64 << 20);
         const QByteArray old = "the previous copy, complete\r\n";
         const QByteArray staleBytes = "half of a page from a run killed long ago";
         HttpServer server;

@@ -42,15 +42,6 @@ QByteArray pictureBytes(const QString& name) {
     return bytes;
 }
 
-QByteArray bigBody(qint64 size) {
-    QByteArray body;
-    body.reserve(size);
-    for (qint64 i = 0; body.size() < size; ++i)
-        body += "line " + QByteArray::number(i) + " of a large page\r\n";
-    body.truncate(size);
-    return body;
-}
-
 }  // namespace
 
 class TestFaultRound : public QObject {
@@ -95,14 +86,14 @@ private slots:
         server.stall("/stall_headers/page.htm");
         fault("stall_before_headers", server.url("/stall_headers/page.htm"));
         good();
-        server.route("/stall_body/page.htm", HttpRoute(bigBody(200000)).stallAt(70000));
+        server.route("/stall_body/page.htm", HttpRoute(faults::bigPage(200000)).stallAt(70000));
         fault("stall_mid_body", server.url("/stall_body/page.htm"));
         // Large enough to leave memory for a temporary file on the way.
-        server.route("/cut/page.htm", HttpRoute(bigBody(6 << 20)).cutAt(5 << 20));
+        server.route("/cut/page.htm", HttpRoute(faults::bigPage(6 << 20)).cutAt(5 << 20));
         fault("cut_mid_body", server.url("/cut/page.htm"));
-        server.route(
-            "/long_length/page.htm",
-            HttpRoute(bigBody(1000)).withoutContentLength().withHeader("Content-Length: 5000"));
+        server.route("/long_length/page.htm", HttpRoute(faults::bigPage(1000))
+                                                  .withoutContentLength()
+                                                  .withHeader("Content-Length: 5000"));
         fault("length_larger_than_body", server.url("/long_length/page.htm"));
         server.route(
             "/bad_length/page.htm",
