@@ -335,8 +335,9 @@ private slots:
                              << "GET ftp://127.0.0.1/x";
         QTest::newRow("no host") << "http:///x"
                                  << "GET http:///x";
-        QTest::newRow("another operation") << "http://127.0.0.1/"
-                                           << "PUT http://127.0.0.1/";
+        // Where nothing listens: port 80 of this machine may have a server.
+        const QString closed = HttpServer::refusedUrl("/");
+        QTest::newRow("another operation") << closed << "PUT " + closed;
     }
     void executeRefusesWhatCannotBeIssued() {
         QFETCH(QString, url);
