@@ -167,15 +167,23 @@ void Form1::buildLayout() {
     current->setColumnStretch(3, 1);
     current->setColumnStretch(5, 1);
 
-    auto* progress = new QGridLayout;
-    progress->addWidget(caption(QStringLiteral("Round"), this), 0, 0);
-    progress->addWidget(ProgressBar1, 0, 1);
-    progress->addWidget(caption(QStringLiteral("File"), this), 1, 0);
-    progress->addWidget(ProgressBar2, 1, 1);
+    // The bars name themselves: they come and go with each round, and a
+    // caption beside them would stay behind alone. No figure: the round's bar
+    // counts jobs begun, and a page smaller than 1 Kb never moves the file's.
+    ProgressBar1->setFormat(QStringLiteral("Round"));
+    ProgressBar2->setFormat(QStringLiteral("File"));
+    auto* progress = new QVBoxLayout;
+    progress->addWidget(ProgressBar1);
+    progress->addWidget(ProgressBar2);
 
-    auto* lists = new QHBoxLayout;
-    lists->addWidget(List1, 3);
-    lists->addWidget(List2, 1);
+    auto* lists = new QGridLayout;
+    lists->addWidget(caption(QStringLiteral("Downloads"), this), 0, 0);
+    lists->addWidget(caption(QStringLiteral("Result"), this), 0, 1);
+    lists->addWidget(List1, 1, 0);
+    lists->addWidget(List2, 1, 1);
+    lists->setColumnStretch(0, 3);
+    lists->setColumnStretch(1, 1);
+    lists->setVerticalSpacing(2);
 
     auto* settings = new QHBoxLayout;
     settings->addWidget(Check1);
