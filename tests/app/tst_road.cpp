@@ -6,7 +6,7 @@
 #include "dropbar/dialog4.h"
 #include "entry/dialog6.h"
 #include "entry/form2.h"
-#include "notices/dialog2.h"
+#include "entry/newgallery.h"
 #include "platform/clock.h"
 #include "scheduler/form1.h"
 #include "scheduler/form1_fixture.h"
@@ -74,26 +74,6 @@ void clickBox(QCheckBox* box) {
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, hit.center());
 }
 
-// Rows of URL_COPY, each as its eleven columns in text.
-QList<QStringList> storedRows() {
-    QList<QStringList> rows;
-    for (platform::Recordset rs =
-             schedule::open()->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY"));
-         !rs.atEnd(); rs.MoveNext()) {
-        QStringList row;
-        for (const char* column : {"ORIGEN", "DESTINO", "LUNES", "MARTES", "MIERCOLES", "JUEVES",
-                                   "VIERNES", "SABADO", "DOMINGO", "SOBREESCRIBIR", "HORA"})
-            row << rs.text(QString::fromLatin1(column));
-        rows << row;
-    }
-    return rows;
-}
-
-QString visibleMessage() {
-    Dialog2* d = Registry::instance().loaded<Dialog2>();
-    return d && d->isVisible() ? d->Label1->text() : QString();
-}
-
 enum class Way { DropOnBar, AddButton };
 
 }  // namespace
@@ -146,7 +126,7 @@ private slots:
         QCOMPARE(runRound(main), std::optional<bool>(true));
         Dialog4* bar = win<Dialog4>();
         QVERIFY(bar->isVisible());
-        QVERIFY(storedRows().isEmpty());
+        QVERIFY(newgallery::rows().isEmpty());
 
         Form2* form = nullptr;
         if (way == Way::DropOnBar) {
@@ -191,7 +171,7 @@ private slots:
         QCOMPARE(form->List1->count(), 22);
 
         QTest::mouseClick(form->aceptar, Qt::LeftButton);
-        QCOMPARE(visibleMessage(), QString());
+        QCOMPARE(newgallery::message(), QString());
         if (way == Way::AddButton) {
             Dialog6* prompt = Registry::instance().loaded<Dialog6>();
             QVERIFY(prompt && prompt->isVisible());
@@ -206,7 +186,7 @@ private slots:
         QVERIFY(!Registry::instance().isLoaded<Form2>());
         const QList<QStringList> expectedRows{
             {address, target, "1", "0", "0", "1", "0", "0", "0", "0", "1022"}};
-        QCOMPARE(storedRows(), expectedRows);
+        QCOMPARE(newgallery::rows(), expectedRows);
         QVERIFY(server_->requests().isEmpty());  // saving fetches nothing
 
         // A tick still within 09:xx starts no round.
@@ -222,9 +202,8 @@ private slots:
         QCOMPARE(server_->requests(), expectedRequests);
 
         const QString folder = sandbox::home() + "/KAVODownloads/127.0.0.1_" + port + "/gallery";
-        QCOMPARE(sandbox::entriesOf(folder),
-                 QStringList({"summer.htm", "summer.htm1.jpg", "summer.htm2.jpg",
-                              "summer.htm3.jpg"}));
+        QCOMPARE(sandbox::entriesOf(folder), QStringList({"summer.htm", "summer.htm1.jpg",
+                                                          "summer.htm2.jpg", "summer.htm3.jpg"}));
         QCOMPARE(sandbox::readBytes(folder + "/summer.htm"), kPage);
         QCOMPARE(sandbox::readBytes(folder + "/summer.htm1.jpg"), kOne);
         QCOMPARE(sandbox::readBytes(folder + "/summer.htm2.jpg"), kTwo);
@@ -236,7 +215,7 @@ private slots:
         QCOMPARE(main->Label4->text(), target);
         QCOMPARE(main->Label12->text(), QStringLiteral("3"));
         QCOMPARE(logLines(), QStringList{"OK    08/01/2024 10:00:00  " + address});
-        QCOMPARE(visibleMessage(), QString());
+        QCOMPARE(newgallery::message(), QString());
     }
 };
 
