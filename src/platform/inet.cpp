@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTemporaryFile>
+#include <deque>
 
 namespace platform {
 
@@ -44,36 +45,35 @@ QUrl parseAddress(QString text) {
     return url;
 }
 
-// The body of the current response: in memory while small, then in a
-// temporary file, read back in order.
+// The body of the current response, from the bytes not read yet: in memory
+// while they are few, in a temporary file beyond that. A reader that keeps up
+// takes the bytes straight from memory and no file is ever made.
 class Body {
 public:
-    bool append(const QByteArray& bytes) {
+    bool append(QByteArray bytes) {
         if (bytes.isEmpty()) return true;
-        total_ += bytes.size();
-        if (!file_ && memory_.size() + bytes.size() <= Inet::memoryLimit) {
-            memory_.append(bytes);
+        const qint64 size = bytes.size();
+        total_ += size;
+        if (!file_ && unreadInMemory_ + size <= Inet::memoryLimit) {
+            unreadInMemory_ += size;
+            pieces_.push_back(std::move(bytes));
             return true;
         }
         if (!file_ && !spool()) return false;
-        if (file_->pos() != total_ - bytes.size() && !file_->seek(total_ - bytes.size()))
-            return false;
-        return file_->write(bytes) == bytes.size();
+        const qint64 at = total_ - size - fileStart_;
+        if (file_->pos() != at && !file_->seek(at)) return false;
+        return file_->write(bytes) == size;
     }
 
+    qint64 unread() const { return total_ - readPos_; }
+
     QByteArray read(qint64 max) {
-        max = qMin(max, total_ - readPos_);
+        max = qMin(max, unread());
         if (max <= 0) return {};
-        QByteArray out;
-        if (!file_) {
-            out = memory_.mid(readPos_, max);
-        } else {
-            if (file_->pos() != readPos_ && !file_->seek(readPos_))
-                throw InetError("cannot read the body back from its temporary file");
-            out = file_->read(max);
-            if (out.isEmpty()) throw InetError("cannot read the body back from its temporary file");
-        }
+        QByteArray out = file_ ? readFile(max) : readMemory(max);
         readPos_ += out.size();
+        // Caught up with a spooled body: later bytes may stay in memory again.
+        if (file_ && readPos_ == total_) file_.reset();
         return out;
     }
 
@@ -81,9 +81,12 @@ public:
     qint64 size() const { return total_; }
 
     void clear() {
-        memory_.clear();
-        memory_.squeeze();
+        pieces_.clear();
+        pieces_.shrink_to_fit();
+        frontOffset_ = 0;
+        unreadInMemory_ = 0;
         file_.reset();
+        fileStart_ = 0;
         total_ = 0;
         readPos_ = 0;
     }
@@ -92,14 +95,56 @@ private:
     bool spool() {
         file_ = std::make_unique<QTemporaryFile>(QDir::tempPath() +
                                                  QStringLiteral("/kavo-body-XXXXXX"));
-        if (!file_->open() || file_->write(memory_) != memory_.size()) return false;
-        memory_.clear();
-        memory_.squeeze();
+        if (!file_->open()) return false;
+        fileStart_ = readPos_;
+        while (!pieces_.empty()) {
+            const QByteArrayView rest = QByteArrayView(pieces_.front()).sliced(frontOffset_);
+            if (file_->write(rest.data(), rest.size()) != rest.size()) return false;
+            pieces_.pop_front();
+            frontOffset_ = 0;
+        }
+        unreadInMemory_ = 0;
         return true;
     }
 
-    QByteArray memory_;
-    std::unique_ptr<QTemporaryFile> file_;
+    QByteArray readFile(qint64 max) {
+        const qint64 at = readPos_ - fileStart_;
+        if (file_->pos() != at && !file_->seek(at))
+            throw InetError("cannot read the body back from its temporary file");
+        QByteArray out = file_->read(max);
+        if (out.isEmpty()) throw InetError("cannot read the body back from its temporary file");
+        return out;
+    }
+
+    // Whole pieces are handed over without a copy when they fit.
+    QByteArray readMemory(qint64 max) {
+        QByteArray& front = pieces_.front();
+        QByteArray out;
+        if (frontOffset_ == 0 && front.size() <= max && (front.size() == max || pieces_.size() == 1)) {
+            out = std::move(front);
+            pieces_.pop_front();
+        } else {
+            out.reserve(max);
+            while (out.size() < max && !pieces_.empty()) {
+                QByteArray& piece = pieces_.front();
+                const qsizetype n = qMin<qint64>(max - out.size(), piece.size() - frontOffset_);
+                out.append(piece.constData() + frontOffset_, n);
+                frontOffset_ += n;
+                if (frontOffset_ == piece.size()) {
+                    pieces_.pop_front();
+                    frontOffset_ = 0;
+                }
+            }
+        }
+        unreadInMemory_ -= out.size();
+        return out;
+    }
+
+    std::deque<QByteArray> pieces_;  // unread bytes, the first from frontOffset_
+    qsizetype frontOffset_ = 0;
+    qint64 unreadInMemory_ = 0;
+    std::unique_ptr<QTemporaryFile> file_;  // unread bytes from fileStart_ on
+    qint64 fileStart_ = 0;
     qint64 total_ = 0;
     qint64 readPos_ = 0;
 };
@@ -131,6 +176,7 @@ struct Inet::Private {
     quint64 generation = 0;  // a queued report of an older request is dropped
     bool running = false;
     bool completed = false;
+    bool receivingPosted = false;  // a 7 waits in the event queue
     int timeoutSeconds = defaultTimeoutSeconds();
     QString error;
     QList<QNetworkReply::RawHeaderPair> headers;
@@ -151,6 +197,23 @@ struct Inet::Private {
             Qt::QueuedConnection);
     }
 
+    // Body bytes are waiting: one 7 at a time goes through the queue, and
+    // none is left behind once the request has ended (it would come after its
+    // 12 or 11 otherwise).
+    void postReceiving() {
+        if (receivingPosted) return;
+        receivingPosted = true;
+        const quint64 mine = generation;
+        QMetaObject::invokeMethod(
+            q,
+            [this, mine] {
+                if (generation != mine) return;
+                receivingPosted = false;
+                if (running) emit q->StateChanged(icReceivingResponse);
+            },
+            Qt::QueuedConnection);
+    }
+
     void dropReply() {
         if (!reply) return;
         QNetworkReply* r = reply;
@@ -166,6 +229,7 @@ struct Inet::Private {
         dropReply();
         running = false;
         completed = false;
+        receivingPosted = false;
         error.clear();
         headers.clear();
         body.clear();
@@ -211,9 +275,12 @@ struct Inet::Private {
             if (r != reply) return;
             const QByteArray bytes = r->readAll();
             if (isErrorStatus(r)) return;  // an error page is not the page
-            if (!body.append(bytes))
+            if (!body.append(bytes)) {
                 finish(false, QStringLiteral("cannot keep the body: temporary file failed"),
                        notify);
+                return;
+            }
+            if (notify && body.unread() > 0) postReceiving();
         });
         QObject::connect(r, &QNetworkReply::finished, q, [this, r, notify] {
             if (r != reply) return;
@@ -281,6 +348,13 @@ QString Inet::GetHeader(const QString& name) const {
         found = true;
     }
     return QString::fromLatin1(value);
+}
+
+QByteArray Inet::ReadAvailable(qint64 max) {
+    if (max <= 0) return {};
+    QByteArray bytes = d->body.read(max);
+    if (!d->running && d->body.exhausted()) d->body.clear();
+    return bytes;
 }
 
 QByteArray Inet::GetChunk(int size) {

@@ -13,16 +13,19 @@ class QTemporaryFile;
 
 // The transfer control. Execute starts an HTTP(S) GET and returns at once;
 // StateChanged reports its progress, always through the event queue: 3 while
-// connecting (the other intermediate codes are not reported), then exactly
-// one 12 (completed; headers and body available) or 11 (error). A status
+// connecting, 7 whenever body bytes are waiting to be read (at most one 7 is
+// queued at a time, and all come before the end), then exactly one 12
+// (completed; headers and body available) or 11 (error). A status
 // other than 2xx, a redirect loop or a redirect to a less safe scheme, a body
 // shorter than its Content-Length, a certificate that does not verify and an
 // inactivity timeout are errors. The hosts "invalid" and "*.invalid" fail at
 // once without touching the network.
 //
-// The body is taken out of the network layer as it arrives and kept in memory
-// up to a few MiB, in a temporary file beyond that, so a large page costs
-// little memory; GetChunk reads it back in order.
+// The body is taken out of the network layer as it arrives. ReadAvailable
+// hands over what has come so far while the request runs; what nobody has
+// taken yet is kept in memory up to a few MiB, in a temporary file beyond
+// that, so a large page costs little memory either way. GetChunk reads the
+// rest in order once the request has completed.
 //
 // Cancel abandons the current request: no further StateChanged comes for it.
 // A new Execute (or OpenURL) cancels the request still running.
@@ -67,6 +70,10 @@ public:
     // The next body bytes, at most size; empty at the end. Throws InetError
     // when a body kept in its temporary file cannot be read back.
     QByteArray GetChunk(int size);
+    // The body bytes received and not read yet, at most max, without waiting:
+    // empty when none are waiting (the request may still be running). The
+    // same stream as GetChunk: bytes taken here are not returned again.
+    QByteArray ReadAvailable(qint64 max);
     void Cancel();
     bool StillExecuting() const;
     QString errorText() const;  // why the last request failed

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,12 +10,15 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "app/kavowindow.h"
 #include "controls/glyphlabel.h"
 #include "controls/imagebutton.h"
 #include "platform/database.h"
+#include "platform/files.h"
 #include "platform/inet.h"
+#include "scheduler/rules/picturescan.h"
 
 // The main window: start-up, the hourly scheduler, the transfer with its
 // picture scan, the status display and the event log. It starts hidden.
@@ -77,6 +81,9 @@ public:
     bool ignore_bar_click = false;
     bool round_all_ok = true;    // every download started in this round ended "OK"
     bool fatal_failure = false;  // the program is ending with a message
+    // Picture links found while a page arrives are kept up to about this much
+    // memory; the links of a page with more are found by reading it again.
+    qint64 kept_link_bytes = 4 * 1024 * 1024;
 
     // Handlers and procedures
     void Form_Load() override;
@@ -112,9 +119,13 @@ private:
     void startFirstDownload(int count);
     void issueRequest();
     void transferCompleted();
-    void writePage(qint64 wholeSize);
+    void bodyArrived();
+    void openPage();
+    void takeBytes(const QByteArray& bytes);
+    void showReceivedThrottled();
     void showReceived(qint64 wholeSize);
-    void fetchPictures(const QString& page);
+    std::optional<QList<QByteArray>> pictureLinks();
+    void fetchPictures(const QString& page, const std::optional<QList<QByteArray>>& links);
     void errorPath();
     void nextRow();
     void markLast(const QString& outcome);
@@ -124,4 +135,21 @@ private:
     void writeLog(bool ok);
 
     bool run_once_ = false;
+
+    // The page of the current download while its body arrives: the file that
+    // takes the target's place once the body is complete, and the picture
+    // links found in it so far.
+    struct PageStream {
+        explicit PageStream(const QString& file) : writer(file) {}
+        platform::AtomicWriter writer;
+        QByteArray block;  // bytes gathered for the next write
+        qint64 wholeSize = 2;
+        QElapsedTimer sinceShown;
+        bool shownReading = false;
+        scheduler::PictureScanner scanner;
+        QList<QByteArray> links;
+        qint64 linkBytes = 0;
+        bool linksKept = true;  // false: too many to keep; the saved page is scanned again
+    };
+    std::unique_ptr<PageStream> page_;
 };

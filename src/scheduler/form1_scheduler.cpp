@@ -142,6 +142,7 @@ void Form1::busca_base_datos() {
 }
 
 void Form1::issueRequest() {
+    page_.reset();  // what an abandoned request left half written goes
     const QString address = Label3->text();
     Inet1->URL = address;
     Inet1->Execute(address, QStringLiteral("GET ") + address);

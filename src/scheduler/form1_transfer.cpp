@@ -50,6 +50,14 @@ void Form1::Inet1_StateChanged(int State) {
             ProgressBar2->show();
             ProgressBar2->setValue(0);
             return;
+        case platform::Inet::icReceivingResponse:
+            if (!transfer_started) return;
+            try {
+                bodyArrived();
+            } catch (...) {
+                errorPath();
+            }
+            return;
         case platform::Inet::icError:
             errorPath();
             return;
@@ -65,69 +73,105 @@ void Form1::Inet1_StateChanged(int State) {
     }
 }
 
+// Body bytes of a started download: written beside the target while the rest
+// is still on its way.
+void Form1::bodyArrived() {
+    if (!page_) openPage();
+    for (QByteArray bytes = Inet1->ReadAvailable(kBlock); !bytes.isEmpty();
+         bytes = Inet1->ReadAvailable(kBlock))
+        takeBytes(bytes);
+    showReceivedThrottled();
+}
+
 void Form1::transferCompleted() {
     markLast(QStringLiteral("OK"));
     selectLast();
     // Only a real download touches files; a skip request that completes does not.
     if (transfer_started) {
-        if (keep_copies_flag.trimmed() == QStringLiteral("1"))
-            target_path =
-                scheduler::datedName(target_path, platform::Clock::shortDate(), current_hour);
-        Timer1->stop();
-
-        const QString header = Inet1->GetHeader(QStringLiteral("Content-length"));
-        ProgressBar2->setValue(0);
-        qint64 wholeSize = 2;
-        if (!header.isEmpty()) {
-            const std::optional<qint64> length = scheduler::contentLength(header);
-            if (!length) throw TransferError("Content-length is not a number");
-            wholeSize = *length;
-        } else {
-            ProgressBar2->hide();
+        if (!page_) openPage();
+        for (QByteArray chunk = Inet1->GetChunk(kChunk); !chunk.isEmpty();
+             chunk = Inet1->GetChunk(kChunk)) {
+            takeBytes(chunk);
+            showReceivedThrottled();
         }
-        ProgressBar2->setMaximum(progressValue(qMax<qint64>(1, wholeSize / 1024)));
-
-        writePage(wholeSize);
+        page_->writer.write(page_->block);
+        showReceived(page_->wholeSize);
+        // The page takes the target's place before its pictures are looked for.
+        page_->writer.commit();
         Label7[1]->setText(QStringLiteral("File downloaded"));
-        fetchPictures(withoutTrailingBlanks(target_path));
+        const QString page = withoutTrailingBlanks(target_path);
+        const std::optional<QList<QByteArray>> links = pictureLinks();
+        page_.reset();
+        fetchPictures(page, links);
         writeLog(true);
     }
     shrinkDropBar(false);
     nextRow();
 }
 
-// The body goes to a file beside the target, which takes the target's place
-// only once the whole body is there: a failure leaves the old target as it was.
-void Form1::writePage(qint64 wholeSize) {
+// The first bytes of the body, or its end when it came at once: the target's
+// name for this run, the announced size, and the file beside the target. A
+// Content-length that is not a number fails before any byte is written.
+void Form1::openPage() {
+    if (keep_copies_flag.trimmed() == QStringLiteral("1"))
+        target_path = scheduler::datedName(target_path, platform::Clock::shortDate(), current_hour);
+    Timer1->stop();
+
+    const QString header = Inet1->GetHeader(QStringLiteral("Content-length"));
+    ProgressBar2->setValue(0);
+    qint64 wholeSize = 2;
+    if (!header.isEmpty()) {
+        const std::optional<qint64> length = scheduler::contentLength(header);
+        if (!length) throw TransferError("Content-length is not a number");
+        wholeSize = *length;
+    } else {
+        ProgressBar2->hide();
+    }
+    ProgressBar2->setMaximum(progressValue(qMax<qint64>(1, wholeSize / 1024)));
+
+    // The body goes to a file beside the target, which takes the target's place
+    // only once the whole body is there: a failure leaves the old target as it was.
     const QString file = withoutTrailingBlanks(target_path);
     Label4->setText(target_path);
     platform::AtomicWriter::removeStale(file);
-    platform::AtomicWriter writer(file);
-    QByteArray block;
-    block.reserve(kBlock + kChunk);
-    QElapsedTimer sinceShown;
-    sinceShown.start();
-    bool first = true;
-    for (QByteArray chunk = Inet1->GetChunk(kChunk); !chunk.isEmpty();
-         chunk = Inet1->GetChunk(kChunk)) {
-        bytes_received += chunk.size();
-        block += chunk;
-        if (block.size() >= kBlock) {
-            writer.write(block);
-            block.truncate(0);
-        }
-        if (first) {
-            Label7[1]->setText(QStringLiteral("Reading and writing data stream"));
-            first = false;
-        }
-        if (sinceShown.elapsed() >= kRefreshMs) {
-            showReceived(wholeSize);
-            sinceShown.restart();
+    page_ = std::make_unique<PageStream>(file);
+    page_->wholeSize = wholeSize;
+    page_->block.reserve(kBlock + kChunk);
+    page_->sinceShown.start();
+}
+
+void Form1::takeBytes(const QByteArray& bytes) {
+    PageStream& page = *page_;
+    bytes_received += bytes.size();
+    if (page.block.isEmpty() && bytes.size() >= kBlock) {
+        page.writer.write(bytes);
+    } else {
+        page.block += bytes;
+        if (page.block.size() >= kBlock) {
+            page.writer.write(page.block);
+            page.block.truncate(0);
         }
     }
-    writer.write(block);
-    showReceived(wholeSize);
-    writer.commit();
+    if (page.linksKept) {
+        for (QByteArray& link : page.scanner.feed(bytes)) {
+            page.linkBytes += link.size() + qint64(sizeof(QByteArray));
+            page.links.append(std::move(link));
+        }
+        if (page.linkBytes > kept_link_bytes) {
+            page.linksKept = false;
+            page.links = {};
+        }
+    }
+    if (!page.shownReading) {
+        Label7[1]->setText(QStringLiteral("Reading and writing data stream"));
+        page.shownReading = true;
+    }
+}
+
+void Form1::showReceivedThrottled() {
+    if (page_->sinceShown.elapsed() < kRefreshMs) return;
+    showReceived(page_->wholeSize);
+    page_->sinceShown.restart();
 }
 
 void Form1::showReceived(qint64 wholeSize) {
@@ -139,14 +183,21 @@ void Form1::showReceived(qint64 wholeSize) {
                                                      : QStringLiteral(" NON"));
 }
 
+// The relative ".jpg" links found while the body arrived, in order; none when
+// there were too many to keep (the saved page is then read again).
+std::optional<QList<QByteArray>> Form1::pictureLinks() {
+    if (!page_->linksKept) return std::nullopt;
+    QList<QByteArray> links = std::move(page_->links);
+    links += page_->scanner.finish();
+    return links;
+}
+
 // Every relative ".jpg" link of the saved page, fetched and saved beside it as
 // <page>1.jpg, <page>2.jpg, ...
-void Form1::fetchPictures(const QString& page) {
+void Form1::fetchPictures(const QString& page, const std::optional<QList<QByteArray>>& links) {
     qint64 pictures = 0;
-    scheduler::PictureScanner scanner;
-    platform::FileReader reader(page);
-    const auto fetch = [&](const QList<QByteArray>& links) {
-        for (const QByteArray& link : links) {
+    const auto fetch = [&](const QList<QByteArray>& found) {
+        for (const QByteArray& link : found) {
             ++pictures;
             const QString address = scheduler::pictureAddress(Label3->text(), link);
             win<Dialog4>()->Label10->setVisible(true);
@@ -161,6 +212,12 @@ void Form1::fetchPictures(const QString& page) {
             picture.commit();
         }
     };
+    if (links) {
+        fetch(*links);
+        return;
+    }
+    scheduler::PictureScanner scanner;
+    platform::FileReader reader(page);
     for (QByteArray block = reader.read(kBlock); !block.isEmpty(); block = reader.read(kBlock))
         fetch(scanner.feed(block));
     fetch(scanner.finish());
@@ -170,6 +227,7 @@ void Form1::fetchPictures(const QString& page) {
 // row is marked and the round goes on. A row passed over because it is not due
 // this hour comes here too, silently.
 void Form1::errorPath() {
+    page_.reset();  // the file beside the target goes; the target stays as it was
     for (;;) {
         Timer1->stop();
         if (transfer_started) {

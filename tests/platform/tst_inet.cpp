@@ -1,4 +1,5 @@
 #include <QRandomGenerator>
+#include <limits>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,11 +20,21 @@ QByteArray pattern(qsizetype size, quint32 seed) {
     return bytes;
 }
 
-// Every state reported by one control, in order.
+// Every state reported by one control, in order: all of them, and codes
+// without the 7s, which come as often as bytes happen to arrive. A 7 is
+// misplaced unless it follows the 3 of a request that has not ended yet.
 struct Recorder {
+    QList<int> all;
     QList<int> codes;
+    int misplaced = 0;
     explicit Recorder(Inet& inet) {
-        QObject::connect(&inet, &Inet::StateChanged, &inet, [this](int s) { codes.append(s); });
+        QObject::connect(&inet, &Inet::StateChanged, &inet, [this](int s) {
+            all.append(s);
+            if (s != Inet::icReceivingResponse)
+                codes.append(s);
+            else if (codes.isEmpty() || codes.last() != Inet::icConnecting)
+                ++misplaced;
+        });
     }
     int finals() const {
         return int(codes.count(Inet::icResponseCompleted) + codes.count(Inet::icError));
@@ -166,6 +177,7 @@ private slots:
             QCOMPARE(rec.codes, QList<int>{Inet::icError});  // at once, never connecting
         else
             QCOMPARE(rec.codes, (QList<int>{Inet::icConnecting, final}));
+        QCOMPARE(rec.misplaced, 0);
         QCOMPARE(inet.StillExecuting(), false);
         QCOMPARE(inet.errorText().isEmpty(), final == Inet::icResponseCompleted);
         // A failed request has no body to read: an error page never passes as the page.
@@ -275,6 +287,105 @@ private slots:
         QCOMPARE(openFilesUnder(tmp.path()), 0);
     }
 
+    // A reader that takes the body while it arrives: every 7 finds bytes
+    // waiting (one 7 at a time), the 7s come between the 3 and the 12, and
+    // the bytes taken early followed by the chunks read after the 12 are the
+    // body exactly. A reader that takes less than comes makes the rest go to
+    // the temporary file, and gets it back from there in order.
+    void bodyReadWhileItArrives_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("withLength");
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<qint64>("takePerNotice");  // bytes taken at each 7
+        QTest::addColumn<bool>("catchUpAfterSpool");
+        QTest::addColumn<bool>("spools");
+        const QByteArray big = pattern(Inet::memoryLimit + 2 * 1024 * 1024 + 77, 9);
+        const qint64 all = std::numeric_limits<qint64>::max();
+        QTest::newRow("in memory, with Content-Length") << kPage << true << 300 << all << false << false;
+        QTest::newRow("in memory, without Content-Length")
+            << kPage << false << 300 << all << false << false;
+        QTest::newRow("in memory, taken in small reads")
+            << kPage << true << 300 << qint64(100) << false << false;
+        QTest::newRow("spooled, with Content-Length")
+            << big << true << 512 * 1024 << qint64(64 * 1024) << false << true;
+        QTest::newRow("spooled, without Content-Length")
+            << big << false << 512 * 1024 << qint64(64 * 1024) << false << true;
+        QTest::newRow("spooled, then caught up")
+            << big << true << 512 * 1024 << qint64(64 * 1024) << true << true;
+    }
+    void bodyReadWhileItArrives() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, withLength);
+        QFETCH(int, pieceSize);
+        QFETCH(qint64, takePerNotice);
+        QFETCH(bool, catchUpAfterSpool);
+        QFETCH(bool, spools);
+        SpoolDir tmp;
+        HttpRoute route(body);
+        route.contentType = "application/octet-stream";
+        if (!withLength) route.withoutContentLength();
+        server.route("/arriving", route.inPieces(pieceSize, 20));
+
+        Inet inet;
+        Recorder rec(inet);
+        QByteArray early;
+        int emptyNotices = 0;
+        bool spoolSeen = false;
+        bool caughtUp = false;
+        connect(&inet, &Inet::StateChanged, this, [&](int s) {
+            if (s != Inet::icReceivingResponse) return;
+            spoolSeen = spoolSeen || openFilesUnder(tmp.path()) > 0;
+            qint64 max = spoolSeen && catchUpAfterSpool ? std::numeric_limits<qint64>::max()
+                                                        : takePerNotice;
+            if (spoolSeen && catchUpAfterSpool) caughtUp = true;
+            const QByteArray bytes = inet.ReadAvailable(max);
+            if (bytes.isEmpty()) ++emptyNotices;
+            QVERIFY(bytes.size() <= max);
+            early += bytes;
+        });
+        runToEnd(inet, rec, server.url("/arriving"));
+
+        QCOMPARE(rec.codes, (QList<int>{Inet::icConnecting, Inet::icResponseCompleted}));
+        QCOMPARE(rec.misplaced, 0);
+        QVERIFY(rec.all.count(Inet::icReceivingResponse) >= 1);
+        QCOMPARE(emptyNotices, 0);
+        QVERIFY(!early.isEmpty());
+        QCOMPARE(spoolSeen, spools);
+        if (catchUpAfterSpool) {
+            QVERIFY(caughtUp);
+            // Caught up, the file went; what came later waited in memory.
+            QCOMPARE(openFilesUnder(tmp.path()), 0);
+        }
+        const QByteArray rest = readAllChunks(inet, 4096);
+        QCOMPARE(early.size() + rest.size(), body.size());
+        QVERIFY(early + rest == body);
+        QCOMPARE(openFilesUnder(tmp.path()), 0);
+        QCOMPARE(inet.ReadAvailable(1024), QByteArray());
+    }
+
+    // ReadAvailable never waits: with nothing new it is empty while the request
+    // still runs, and a failed request leaves nothing to read.
+    void readAvailableDoesNotWait() {
+        Inet inet;
+        inet.setTimeoutSeconds(1);
+        Recorder rec(inet);
+        QByteArray early;
+        connect(&inet, &Inet::StateChanged, this, [&](int s) {
+            if (s == Inet::icReceivingResponse) early += inet.ReadAvailable(1 << 20);
+        });
+        inet.Execute(server.url("/stall-body"), "GET " + server.url("/stall-body"));
+        QCOMPARE(inet.ReadAvailable(1024), QByteArray());
+        QTRY_COMPARE_WITH_TIMEOUT(early.size(), 700, 30000);
+        QVERIFY(early == kPage.left(700));
+        QVERIFY(inet.StillExecuting());
+        QCOMPARE(inet.ReadAvailable(1024), QByteArray());
+        QTRY_VERIFY_WITH_TIMEOUT(rec.finals() == 1, 30000);
+        QCOMPARE(rec.codes, (QList<int>{Inet::icConnecting, Inet::icError}));
+        QCOMPARE(rec.misplaced, 0);
+        QCOMPARE(inet.ReadAvailable(1024), QByteArray());
+        QCOMPARE(inet.GetChunk(1024), QByteArray());
+    }
+
     void aRequestIssuedFromTheFinalHandlerRuns() {
         // The scheduler walks its rows this way: the handler of one request's
         // end issues the next request on the same control.
@@ -282,6 +393,7 @@ private slots:
         QList<int> codes;
         QByteArray body;
         connect(&inet, &Inet::StateChanged, this, [&](int s) {
+            if (s == Inet::icReceivingResponse) return;  // left to the final handler
             codes.append(s);
             if (s == Inet::icError) inet.Execute("http://invalid", "GET http://invalid");
             if (codes.count(Inet::icError) == 2 && s == Inet::icError)
@@ -437,7 +549,10 @@ private slots:
         QCOMPARE(inet.GetChunk(1024), QByteArray());
         // The next request's states follow with nothing of the cancelled one between.
         const QList<int> before = rec.codes;
+        const qsizetype allBefore = rec.all.size();
         runToEnd(inet, rec, server.url("/page"));
+        QCOMPARE(rec.all.at(allBefore), int(Inet::icConnecting));
+        QCOMPARE(rec.misplaced, 0);
         const QList<int> expected =
             before + QList<int>{Inet::icConnecting, Inet::icResponseCompleted};
         QCOMPARE(rec.codes, expected);
