@@ -67,10 +67,12 @@ public:
 
     qint64 unread() const { return total_ - readPos_; }
 
-    QByteArray read(qint64 max) {
+    // With wholePieces, a piece that fits is handed over alone, without a
+    // copy, even when more would fit.
+    QByteArray read(qint64 max, bool wholePieces = false) {
         max = qMin(max, unread());
         if (max <= 0) return {};
-        QByteArray out = file_ ? readFile(max) : readMemory(max);
+        QByteArray out = file_ ? readFile(max) : readMemory(max, wholePieces);
         readPos_ += out.size();
         // Caught up with a spooled body: later bytes may stay in memory again.
         if (file_ && readPos_ == total_) file_.reset();
@@ -116,11 +118,11 @@ private:
         return out;
     }
 
-    // Whole pieces are handed over without a copy when they fit.
-    QByteArray readMemory(qint64 max) {
+    QByteArray readMemory(qint64 max, bool wholePieces) {
         QByteArray& front = pieces_.front();
         QByteArray out;
-        if (frontOffset_ == 0 && front.size() <= max && (front.size() == max || pieces_.size() == 1)) {
+        if (frontOffset_ == 0 && front.size() <= max &&
+            (wholePieces || front.size() == max || pieces_.size() == 1)) {
             out = std::move(front);
             pieces_.pop_front();
         } else {
@@ -352,7 +354,7 @@ QString Inet::GetHeader(const QString& name) const {
 
 QByteArray Inet::ReadAvailable(qint64 max) {
     if (max <= 0) return {};
-    QByteArray bytes = d->body.read(max);
+    QByteArray bytes = d->body.read(max, true);
     if (!d->running && d->body.exhausted()) d->body.clear();
     return bytes;
 }

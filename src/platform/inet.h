@@ -70,9 +70,11 @@ public:
     // The next body bytes, at most size; empty at the end. Throws InetError
     // when a body kept in its temporary file cannot be read back.
     QByteArray GetChunk(int size);
-    // The body bytes received and not read yet, at most max, without waiting:
-    // empty when none are waiting (the request may still be running). The
-    // same stream as GetChunk: bytes taken here are not returned again.
+    // Body bytes received and not read yet, at most max, without waiting:
+    // empty when none are waiting (the request may still be running). Bytes
+    // come as they arrived, so fewer than max may come while more wait: call
+    // again until it is empty. The same stream as GetChunk: bytes taken here
+    // are not returned again.
     QByteArray ReadAvailable(qint64 max);
     void Cancel();
     bool StillExecuting() const;

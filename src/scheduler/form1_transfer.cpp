@@ -20,6 +20,9 @@ constexpr qint64 kRolledUp = 263;
 constexpr int kChunk = 1024;
 // The page reaches the disk in blocks of this size, and is read back so for the scan.
 constexpr qsizetype kBlock = 256 * 1024;
+// Bytes taken at once while the body arrives: as much as the transfer control
+// keeps in memory, so the pieces it received are written without a copy.
+constexpr qint64 kArrived = platform::Inet::memoryLimit;
 // Labels follow the count at most this often while the chunks come.
 constexpr qint64 kRefreshMs = 200;
 
@@ -77,8 +80,8 @@ void Form1::Inet1_StateChanged(int State) {
 // is still on its way.
 void Form1::bodyArrived() {
     if (!page_) openPage();
-    for (QByteArray bytes = Inet1->ReadAvailable(kBlock); !bytes.isEmpty();
-         bytes = Inet1->ReadAvailable(kBlock))
+    for (QByteArray bytes = Inet1->ReadAvailable(kArrived); !bytes.isEmpty();
+         bytes = Inet1->ReadAvailable(kArrived))
         takeBytes(bytes);
     showReceivedThrottled();
 }
