@@ -156,15 +156,28 @@ private slots:
     }
 
     // Every relative ".jpg" link, resolved against the page address, fetched
-    // and saved beside the page as <page>1.jpg, <page>2.jpg, ...
+    // and saved beside the page as <page>1.jpg, <page>2.jpg, ... The links are
+    // found while the page arrives, in pieces that split lines and links; a
+    // page with more links than are kept is read again once saved, with the
+    // same outcome.
+    void picturesOfThePage_data() {
+        QTest::addColumn<qint64>("keptLinkBytes");
+        QTest::addColumn<int>("pieceSize");
+        QTest::newRow("links kept while the page arrives") << qint64(4 * 1024 * 1024) << 0;
+        QTest::newRow("links kept, page in small pieces") << qint64(4 * 1024 * 1024) << 7;
+        QTest::newRow("too many links to keep: the saved page read again") << qint64(0) << 7;
+    }
     void picturesOfThePage() {
+        QFETCH(qint64, keptLinkBytes);
+        QFETCH(int, pieceSize);
         const QByteArray html =
             "<html><body>\r\n"
             "<img src=\"pics/a.jpg\"> <img src=b.jpg>\r\n"
             "<img src=\"/root.jpg\">\n<img src=\"../up.jpg\">\r"
             "<img src=\"http://127.0.0.1:1/abs.jpg\"><img src=\"CAPS.JPG\">\r\n"
             "<a href=\"next.htm\">next</a></body></html>";
-        server_->serve("/dir/page.htm", html);
+        server_->route("/dir/page.htm",
+                       pieceSize > 0 ? HttpRoute(html).inPieces(pieceSize, 2) : HttpRoute(html));
         const QList<QPair<QString, QByteArray>> pictures{{"/dir/pics/a.jpg", pattern(3000, 'A')},
                                                          {"/dir/b.jpg", pattern(10, 'b')},
                                                          {"/root.jpg", pattern(70000, 'r')},
@@ -172,6 +185,7 @@ private slots:
         for (const auto& [path, bytes] : pictures) server_->serve(path, bytes, "image/jpeg");
         addRow(server_->url("/dir/page.htm"), "pages\\page.htm", kMondayOnly, "10");
         Form1* form = load();
+        form->kept_link_bytes = keptLinkBytes;
         QCOMPARE(runRound(form), std::optional<bool>(true));
 
         QCOMPARE(server_->requests(), (QStringList{"/dir/page.htm", "/dir/pics/a.jpg", "/dir/b.jpg",
