@@ -1,8 +1,8 @@
 #include <QRandomGenerator>
-#include <limits>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 #include "platform/inet.h"
 #include "support/httpserver.h"
@@ -301,7 +301,8 @@ private slots:
         QTest::addColumn<bool>("spools");
         const QByteArray big = pattern(Inet::memoryLimit + 2 * 1024 * 1024 + 77, 9);
         const qint64 all = std::numeric_limits<qint64>::max();
-        QTest::newRow("in memory, with Content-Length") << kPage << true << 300 << all << false << false;
+        QTest::newRow("in memory, with Content-Length")
+            << kPage << true << 300 << all << false << false;
         QTest::newRow("in memory, without Content-Length")
             << kPage << false << 300 << all << false << false;
         QTest::newRow("in memory, taken in small reads")
@@ -335,8 +336,8 @@ private slots:
         connect(&inet, &Inet::StateChanged, this, [&](int s) {
             if (s != Inet::icReceivingResponse) return;
             spoolSeen = spoolSeen || openFilesUnder(tmp.path()) > 0;
-            qint64 max = spoolSeen && catchUpAfterSpool ? std::numeric_limits<qint64>::max()
-                                                        : takePerNotice;
+            qint64 max =
+                spoolSeen && catchUpAfterSpool ? std::numeric_limits<qint64>::max() : takePerNotice;
             if (spoolSeen && catchUpAfterSpool) caughtUp = true;
             const QByteArray bytes = inet.ReadAvailable(max);
             if (bytes.isEmpty()) ++emptyNotices;
