@@ -374,6 +374,12 @@ bool Inet::StillExecuting() const { return d->running; }
 QString Inet::errorText() const { return d->error; }
 
 QByteArray Inet::OpenURL(const QString& url) {
+    QByteArray whole;
+    OpenURL(url, [&whole](const QByteArray& piece) { whole += piece; });
+    return whole;
+}
+
+void Inet::OpenURL(const QString& url, const std::function<void(const QByteArray&)>& sink) {
     const QUrl target = parseAddress(url);
     URL = url.trimmed();
     d->start(target, false);
@@ -388,9 +394,11 @@ QByteArray Inet::OpenURL(const QString& url) {
     if (d->generation != mine) throw InetError("the transfer was cancelled");
     d->loop = nullptr;
     if (!d->completed) throw InetError(d->error.toStdString());
-    QByteArray whole = d->body.read(d->body.size());
-    d->body.clear();
-    return whole;
+    // The body is given back whatever the sink does.
+    const std::unique_ptr<Body, void (*)(Body*)> release(&d->body, [](Body* b) { b->clear(); });
+    for (QByteArray piece = d->body.read(pieceSize); !piece.isEmpty();
+         piece = d->body.read(pieceSize))
+        sink(piece);
 }
 
 void Inet::setTimeoutSeconds(int seconds) { d->timeoutSeconds = qMax(1, seconds); }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -84,6 +85,10 @@ public:
     // and timers keep running (user input waits). Throws InetError on any
     // failure, an error status and a timeout included. Emits no StateChanged.
     QByteArray OpenURL(const QString& url);
+    // The same, with the body handed to sink in pieces of at most pieceSize
+    // bytes as it is read back, so a body of any size costs little memory.
+    void OpenURL(const QString& url, const std::function<void(const QByteArray&)>& sink);
+    static constexpr qint64 pieceSize = 256 * 1024;
 
     // Seconds without any data before a request fails (default 60; the
     // environment variable KAVO_TIMEOUT_SECONDS overrides the default).

@@ -205,13 +205,14 @@ void Form1::fetchPictures(const QString& page, const std::optional<QList<QByteAr
             const QString address = scheduler::pictureAddress(Label3->text(), link);
             win<Dialog4>()->Label10->setVisible(true);
             Label7[1]->setText(QStringLiteral("Picture in progress.."));
-            const QByteArray bytes = Inet2->OpenURL(address);
-            win<Dialog4>()->Label10->setVisible(false);
-            Label12->setText(QString::number(pictures));
             // Whole or not at all, like the page; no flush to the disk each time.
+            // It goes to the file piece by piece: a picture of any size costs
+            // little memory.
             platform::AtomicWriter picture(page + QString::number(pictures) +
                                            QStringLiteral(".jpg"));
-            picture.write(bytes);
+            Inet2->OpenURL(address, [&picture](const QByteArray& piece) { picture.write(piece); });
+            win<Dialog4>()->Label10->setVisible(false);
+            Label12->setText(QString::number(pictures));
             picture.commit();
         }
     };

@@ -51,18 +51,20 @@ private slots:
         HttpServer server;
         QList<Case> cases;
         int goods = 0;
-        auto good = [&](int keep = 0) {
+        // A good row; its picture may be large enough to pass through a temporary file.
+        auto good = [&](int keep = 0, qint64 largePicture = 0) {
             const QString name = QStringLiteral("good%1").arg(++goods);
             const QByteArray page = pageLinking({QStringLiteral("pic.jpg")});
+            const QByteArray picture = pictureBytes(name) + faults::bigPage(largePicture);
             server.serve("/" + name + "/page.htm", page);
-            server.serve("/" + name + "/pic.jpg", pictureBytes(name), "image/jpeg");
+            server.serve("/" + name + "/pic.jpg", picture, "image/jpeg");
             Case c(name, server.url("/" + name + "/page.htm"), true, keep);
             c.before = {{"page.htm", previous(name)}};
             if (keep) {
                 c.after = c.before;  // the kept copy stays, the new one gets a dated name
                 c.datedCopy = true;
             } else {
-                c.after = {{"page.htm", page}, {"page.htm1.jpg", pictureBytes(name)}};
+                c.after = {{"page.htm", page}, {"page.htm1.jpg", picture}};
             }
             cases << c;
         };
@@ -126,7 +128,7 @@ private slots:
         }
         fault("kept_copy_server_error", server.url("/server_error/page.htm"), 1);
         good(1);
-        good();
+        good(0, 12 << 20);
 
         const QString work = faults::freshSchedule();
         QVERIFY(QFileInfo::exists(work + "/Bdatos.mdb"));
