@@ -4,13 +4,14 @@
 #       saved whole, no picture fetched, peak RSS
 #   (b) a page linking 100,000 relative pictures of 1 byte each: every picture
 #       saved under its number, peak RSS and time
+#   (c) a page linking one "picture" of 1 GiB: saved whole, peak RSS
 # A static server (python3 http.server) on 127.0.0.1 is started and stopped here.
 # Usage: bench/hostile.sh [a|b]...   (KAVO=path/to/kavo to measure another build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kavo=${KAVO:-$root/build/kavo}
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(a b)
+[ ${#parts[@]} -gt 0 ] || parts=(a b c)
 [ -x "$kavo" ] || { echo "build kavo first (cmake --build build)" >&2; exit 2; }
 for tool in curl sqlite3 /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
@@ -25,26 +26,36 @@ cleanup() {
 trap cleanup EXIT
 
 www=$work/www
-mkdir -p "$www/many/p"
+mkdir -p "$www/many/p" "$www/huge"
 echo "preparing files in $work"
-python3 - "$www" <<'PY'
+python3 - "$www" "${parts[@]}" <<'PY'
 import os, sys
-www = sys.argv[1]
+www, parts = sys.argv[1], sys.argv[2:]
 # (a) an attribute whose value never ends: 200 MiB without CR or LF.
-with open(os.path.join(www, "endless.htm"), "wb") as f:
-    f.write(b'<html><body><img src="')
-    block = b"x" * (1 << 20)
-    for _ in range(200):
-        f.write(block)
-    f.write(b'.jpg"></body></html>')
+if "a" in parts:
+    with open(os.path.join(www, "endless.htm"), "wb") as f:
+        f.write(b'<html><body><img src="')
+        block = b"x" * (1 << 20)
+        for _ in range(200):
+            f.write(block)
+        f.write(b'.jpg"></body></html>')
 # (b) 100,000 relative pictures of one byte.
-with open(os.path.join(www, "many", "page.htm"), "wb") as f:
-    f.write(b"<html><body>\r\n")
-    for i in range(1, 100001):
-        f.write(b'<img src="p/%d.jpg">\r\n' % i)
-        with open(os.path.join(www, "many", "p", "%d.jpg" % i), "wb") as p:
-            p.write(bytes([i % 251]))
-    f.write(b"</body></html>\r\n")
+if "b" in parts:
+    with open(os.path.join(www, "many", "page.htm"), "wb") as f:
+        f.write(b"<html><body>\r\n")
+        for i in range(1, 100001):
+            f.write(b'<img src="p/%d.jpg">\r\n' % i)
+            with open(os.path.join(www, "many", "p", "%d.jpg" % i), "wb") as p:
+                p.write(bytes([i % 251]))
+        f.write(b"</body></html>\r\n")
+# (c) one picture of 1 GiB.
+if "c" in parts:
+    with open(os.path.join(www, "huge", "page.htm"), "wb") as f:
+        f.write(b'<html><body><img src="big.jpg"></body></html>\r\n')
+    with open(os.path.join(www, "huge", "big.jpg"), "wb") as f:
+        block = bytes(range(256)) * 4096
+        for _ in range(1024):
+            f.write(block)
 with open(os.path.join(www, "small.htm"), "wb") as f:
     f.write(b"<html>small</html>\r\n")
 PY
@@ -56,14 +67,15 @@ for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/small.htm" &
 base="http://127.0.0.1:$port"
 all_hours=$(python3 -c 'print("".join(f"{h:02d}" for h in range(24)))')
 
-# A fresh KAVO home whose schedule the program made on a first start, with one row.
-kavo_home() { # dir address target
+# A fresh KAVO home whose schedule the program made on a first start, with one
+# row whose target lies in the folder C:\<folder> (made, as a save would).
+kavo_home() { # dir address folder file
   local dir=$1
-  mkdir -p "$dir/home" "$dir/config" "$dir/work"
+  mkdir -p "$dir/home/$3" "$dir/config" "$dir/work"
   (cd "$dir/work" && HOME=$dir/home XDG_CONFIG_HOME=$dir/config QT_QPA_PLATFORM=offscreen \
      "$kavo" --once >/dev/null 2>&1) || true
   [ -f "$dir/work/Bdatos.mdb" ] || { echo "kavo did not create its database" >&2; exit 1; }
-  printf "INSERT INTO URL_COPY VALUES('%s','%s',1,1,1,1,1,1,1,0,'%s');\n" "$2" "$3" "$all_hours" |
+  printf "INSERT INTO URL_COPY VALUES('%s','%s',1,1,1,1,1,1,1,0,'%s');\n" "$2" "C:\\$3\\$4" "$all_hours" |
     sqlite3 "$dir/work/Bdatos.mdb"
 }
 run_kavo() { # dir -> prints "seconds peak_kib status"
@@ -81,7 +93,7 @@ for part in "${parts[@]}"; do
   a)
     echo
     echo "(a) a 200 MiB page without a line end"
-    k=$work/ka; kavo_home "$k" "$base/endless.htm" 'C:\huge\endless.htm'
+    k=$work/ka; kavo_home "$k" "$base/endless.htm" huge endless.htm
     read -r s rss st < <(run_kavo "$k")
     same=no; cmp -s "$k/home/huge/endless.htm" "$www/endless.htm" && same=yes
     pictures=$(find "$k/home/huge" -name '*.jpg' | wc -l)
@@ -94,7 +106,7 @@ for part in "${parts[@]}"; do
   b)
     echo
     echo "(b) a page linking 100,000 pictures of 1 byte"
-    k=$work/kb; kavo_home "$k" "$base/many/page.htm" 'C:\many\page.htm'
+    k=$work/kb; kavo_home "$k" "$base/many/page.htm" many page.htm
     read -r s rss st < <(run_kavo "$k")
     check=$(python3 - "$k/home/many" <<'PY'
 import os, sys
@@ -110,6 +122,15 @@ PY
     echo "  $check; picture requests: $(requests /many/p/)"
     [ "$st" = 0 ] && [[ "$check" == "100000 pictures, 0 wrong"* ]] ||
       { echo "  UNEXPECTED OUTCOME" >&2; tail -n 20 "$k/out" >&2; exit 1; }
+    ;;
+  c)
+    echo
+    echo "(c) a page linking one picture of 1 GiB"
+    k=$work/kc; kavo_home "$k" "$base/huge/page.htm" big page.htm
+    read -r s rss st < <(run_kavo "$k")
+    same=no; cmp -s "$k/home/big/page.htm1.jpg" "$www/huge/big.jpg" && same=yes
+    echo "  exit status $st, $s s, peak RSS $((rss / 1024)) MiB; picture saved whole: $same"
+    [ "$st" = 0 ] && [ "$same" = yes ] || { echo "  UNEXPECTED OUTCOME" >&2; tail -n 20 "$k/out" >&2; exit 1; }
     ;;
   *) echo "unknown part $part" >&2; exit 2 ;;
   esac
