@@ -153,6 +153,10 @@ private slots:
         QVERIFY(editsInRounds > kEdits / 4);
         QVERIFY(!programEnded);
         QVERIFY(Registry::instance().isLoaded<Form1>());
+        // The main window tells the same: every address of the last round fetched well.
+        QCOMPARE(form1->List2->count(), form1->List1->count());
+        for (int row = 0; row < form1->List2->count(); ++row)
+            QCOMPARE(form1->List2->item(row)->text(), "OK");
 
         // Exactly the rows the user left, each once, as last written.
         QStringList want;
