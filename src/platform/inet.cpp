@@ -1,21 +1,17 @@
 #include "platform/inet.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <deque>
+
+#include "platform/curlmulti.h"
 
 namespace platform {
 
 namespace {
-
-// Bytes Qt may hold for a reply before it stops reading the socket; we drain
-// it at every readyRead, so this only matters while the event loop is busy.
-constexpr qint64 kReadBufferSize = 1024 * 1024;
 
 // KAVO_TIMEOUT_SECONDS lets a test run or a slow link change the default
 // inactivity timeout of every transfer control without a rebuild.
@@ -151,44 +147,79 @@ private:
     qint64 readPos_ = 0;
 };
 
-bool isErrorStatus(QNetworkReply* reply) {
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400;
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-QString describeFailure(QNetworkReply* reply, int timeoutSeconds) {
-    // Our own cancels disconnect first, so a cancel seen here is Qt's
-    // transfer timeout.
-    if (reply->error() == QNetworkReply::OperationCanceledError)
-        return QStringLiteral("no data for %1 seconds").arg(timeoutSeconds);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300) {
-        const QString reason =
-            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        return QStringLiteral("HTTP %1 %2").arg(status).arg(reason).trimmed();
-    }
-    return reply->errorString();
+// Only a whole 200 or 203 is the page; 204, 205, a 206 nobody asked for and
+// everything else are not.
+bool isSuccess(long status) { return status == 200 || status == 203; }
+
+constexpr int kMaxRedirects = 20;
+constexpr long kReceiveBufferSize = 256 * 1024;
+
+// The CA bundle or folder to verify servers with: the usual OpenSSL variables
+// when set, else the system's store that libcurl was built with.
+QByteArray certificateSetting(const char* variable, const char* builtIn) {
+    const QByteArray fromEnvironment = qgetenv(variable);
+    if (!fromEnvironment.isEmpty()) return fromEnvironment;
+    return builtIn ? QByteArray(builtIn) : QByteArray();
 }
 
 }  // namespace
 
-struct Inet::Private {
+struct Inet::Private : CurlMulti::Owner {
     Inet* q;
-    QNetworkAccessManager* manager = nullptr;
-    QPointer<QNetworkReply> reply;
+    std::shared_ptr<CurlMulti> driver = CurlMulti::acquire();
+    CURL* easy = curl_easy_init();
+    curl_slist* requestHeaders = curl_slist_append(nullptr, "Accept-Encoding: identity");
+    char curlError[CURL_ERROR_SIZE] = {};
+    bool inDriver = false;
+
     quint64 generation = 0;  // a queued report of an older request is dropped
     bool running = false;
     bool completed = false;
+    bool notify = false;
     bool receivingPosted = false;  // a 7 waits in the event queue
     int timeoutSeconds = defaultTimeoutSeconds();
     QString error;
-    QList<QNetworkReply::RawHeaderPair> headers;
+    QString failure;  // why a callback stopped the transfer
+    QUrl current;     // the address of this hop
+    int redirects = 0;
+    long status = 0;
+    QByteArray reason;
+    QList<QPair<QByteArray, QByteArray>> headers;
     Body body;
+    QElapsedTimer sinceData;  // restarted whenever bytes arrive
+    QTimer inactivity;
+    QByteArray caFile, caPath;  // what the handle verifies with now
     QEventLoop* loop = nullptr;  // the OpenURL waiting for this request
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
-    explicit Private(Inet* owner) : q(owner) {}
+    explicit Private(Inet* owner) : q(owner) {
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, hop by hop
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, requestHeaders);
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, "KAVO/" KAVO_VERSION);
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, curlError);
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Private::onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Private::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        inactivity.setSingleShot(true);
+        QObject::connect(&inactivity, &QTimer::timeout, q, [this] { checkActivity(); });
+    }
 
-    void post(int state, bool notify) {
+    ~Private() {
+        leaveDriver();
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(requestHeaders);
+    }
+
+    void post(int state) {
         if (!notify) return;
         const quint64 mine = generation;
         QMetaObject::invokeMethod(
@@ -216,106 +247,168 @@ struct Inet::Private {
             Qt::QueuedConnection);
     }
 
-    void dropReply() {
-        if (!reply) return;
-        QNetworkReply* r = reply;
-        reply = nullptr;
-        QObject::disconnect(r, nullptr, q, nullptr);
-        r->abort();
-        r->deleteLater();
+    void leaveDriver() {
+        if (!inDriver) return;
+        inDriver = false;
+        driver->remove(easy);
     }
 
     // Forgets the current request and anything it brought.
     void reset() {
         ++generation;
-        dropReply();
+        leaveDriver();
+        inactivity.stop();
         running = false;
         completed = false;
         receivingPosted = false;
         error.clear();
+        failure.clear();
         headers.clear();
         body.clear();
         if (loop) loop->quit();
         loop = nullptr;
     }
 
-    void finish(bool ok, const QString& why, bool notify) {
-        dropReply();
+    void finish(bool ok, const QString& why) {
+        leaveDriver();
+        inactivity.stop();
         running = false;
         completed = ok;
         error = why;
         if (!ok) body.clear();
-        post(ok ? icResponseCompleted : icError, notify);
+        post(ok ? icResponseCompleted : icError);
         if (loop) loop->quit();
     }
 
-    void start(const QUrl& url, bool notify) {
+    void start(const QUrl& url, bool notifying) {
         reset();
         running = true;
+        notify = notifying;
+        redirects = 0;
         if (isReservedInvalid(url.host())) {
-            finish(false, QStringLiteral("host not found: %1").arg(url.host()), notify);
+            finish(false, QStringLiteral("host not found: %1").arg(url.host()));
             return;
         }
-        if (!manager) manager = new QNetworkAccessManager(q);
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setMaximumRedirectsAllowed(20);
-        // In Qt 6 this timer restarts whenever data moves: an inactivity timeout.
-        request.setTransferTimeout(timeoutSeconds * 1000);
-        // The body is saved as sent, and Content-Length counts those very bytes.
-        request.setRawHeader("Accept-Encoding", "identity");
-        post(icConnecting, notify);
-
-        QNetworkReply* r = manager->get(request);
-        reply = r;
-        r->setReadBufferSize(kReadBufferSize);
-        QObject::connect(r, &QNetworkReply::metaDataChanged, q, [this, r] {
-            if (r == reply) headers = r->rawHeaderPairs();
-        });
-        QObject::connect(r, &QNetworkReply::readyRead, q, [this, r, notify] {
-            if (r != reply) return;
-            const QByteArray bytes = r->readAll();
-            if (isErrorStatus(r)) return;  // an error page is not the page
-            if (!body.append(bytes)) {
-                finish(false, QStringLiteral("cannot keep the body: temporary file failed"),
-                       notify);
-                return;
-            }
-            if (notify && body.unread() > 0) postReceiving();
-        });
-        QObject::connect(r, &QNetworkReply::finished, q, [this, r, notify] {
-            if (r != reply) return;
-            onFinished(r, notify);
-        });
+        post(icConnecting);
+        sinceData.start();
+        inactivity.start(timeoutSeconds * 1000);
+        request(url);
     }
 
-    void onFinished(QNetworkReply* r, bool notify) {
-        if (r->error() != QNetworkReply::NoError) {
-            finish(false, describeFailure(r, timeoutSeconds), notify);
+    // One hop: the address asked for, or where a redirect sent us.
+    void request(const QUrl& url) {
+        current = url;
+        status = 0;
+        reason.clear();
+        headers.clear();
+        curlError[0] = '\0';
+        verifyWithTheCurrentStore();
+        const QByteArray address = url.toEncoded(QUrl::RemoveFragment);
+        curl_easy_setopt(easy, CURLOPT_URL, address.constData());
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(timeoutSeconds) * 1000);
+        inDriver = true;
+        driver->add(easy, this);
+    }
+
+    void verifyWithTheCurrentStore() {
+        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        const QByteArray file = certificateSetting("SSL_CERT_FILE", info->cainfo);
+        const QByteArray path = certificateSetting("SSL_CERT_DIR", info->capath);
+        if (file != caFile) {
+            caFile = file;
+            curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.isEmpty() ? nullptr : caFile.constData());
+        }
+        if (path != caPath) {
+            caPath = path;
+            curl_easy_setopt(easy, CURLOPT_CAPATH, caPath.isEmpty() ? nullptr : caPath.constData());
+        }
+    }
+
+    // The inactivity limit spans the whole request: connecting, every
+    // redirect hop and the body. Bytes arriving push it back.
+    void checkActivity() {
+        const qint64 limit = qint64(timeoutSeconds) * 1000;
+        const qint64 quiet = sinceData.elapsed();
+        if (quiet < limit) {
+            inactivity.start(int(limit - quiet));
             return;
         }
-        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status < 200 || status >= 300) {
-            finish(false, describeFailure(r, timeoutSeconds), notify);
-            return;
+        finish(false, QStringLiteral("no data for %1 seconds").arg(timeoutSeconds));
+    }
+
+    QString statusText() const {
+        return QStringLiteral("HTTP %1 %2").arg(status).arg(QString::fromLatin1(reason)).trimmed();
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self) {
+        auto* d = static_cast<Private*>(self);
+        const size_t n = size * count;
+        d->sinceData.start();
+        const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            // A new response: an interim one, a redirect hop or the final one.
+            d->headers.clear();
+            const qsizetype afterVersion = line.indexOf(' ');
+            const qsizetype afterCode = afterVersion < 0 ? -1 : line.indexOf(' ', afterVersion + 1);
+            d->status = afterVersion < 0 ? 0 : line.mid(afterVersion + 1, afterCode < 0 ? -1 : afterCode - afterVersion - 1).toLong();
+            d->reason = afterCode < 0 ? QByteArray() : line.mid(afterCode + 1).trimmed();
+        } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+            d->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
         }
-        headers = r->rawHeaderPairs();
-        if (!body.append(r->readAll())) {
-            finish(false, QStringLiteral("cannot keep the body: temporary file failed"), notify);
-            return;
+        return n;
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* self) {
+        auto* d = static_cast<Private*>(self);
+        const size_t n = size * count;
+        d->sinceData.start();
+        if (isRedirect(d->status)) return n;  // the hop's own page: not ours
+        if (!isSuccess(d->status)) {
+            d->failure = d->statusText();  // an error page is not the page
+            return 0;
         }
-        bool numeric = false;
-        const qint64 length = r->rawHeader("Content-Length").trimmed().toLongLong(&numeric);
-        if (numeric && length != body.size()) {
-            finish(false,
-                   QStringLiteral("connection ended after %1 of %2 bytes")
-                       .arg(body.size())
-                       .arg(length),
-                   notify);
-            return;
+        if (!d->body.append(QByteArray(data, qsizetype(n)))) {
+            d->failure = QStringLiteral("cannot keep the body: temporary file failed");
+            return 0;
         }
-        finish(true, QString(), notify);
+        if (d->notify) d->postReceiving();
+        return n;
+    }
+
+    void transferDone(CURLcode result) override {
+        leaveDriver();
+        if (!failure.isEmpty()) return finish(false, failure);
+        if (result != CURLE_OK) {
+            const QString why = curlError[0] ? QString::fromLocal8Bit(curlError)
+                                             : QString::fromLatin1(curl_easy_strerror(result));
+            return finish(false, why);
+        }
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        if (isRedirect(status)) return follow();
+        if (!isSuccess(status)) return finish(false, statusText());
+        finish(true, QString());
+    }
+
+    // Redirects go on to http and https addresses only, never from https
+    // back to plain http, and at most kMaxRedirects times.
+    void follow() {
+        char* location = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+        if (!location) return finish(false, statusText() + QStringLiteral(" without a Location"));
+        const QUrl next(QString::fromUtf8(location), QUrl::TolerantMode);
+        const QString scheme = next.scheme().toLower();
+        if (++redirects > kMaxRedirects)
+            return finish(false, QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
+        if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+            next.host().isEmpty())
+            return finish(false, QStringLiteral("redirected to a refused address: %1")
+                                     .arg(next.toDisplayString()));
+        if (current.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http"))
+            return finish(false, QStringLiteral("redirected from https to plain http: %1")
+                                     .arg(next.toDisplayString()));
+        if (isReservedInvalid(next.host()))
+            return finish(false, QStringLiteral("host not found: %1").arg(next.host()));
+        request(next);
     }
 };
 

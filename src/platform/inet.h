@@ -8,19 +8,25 @@
 #include <memory>
 #include <stdexcept>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTemporaryFile;
-
 // The transfer control. Execute starts an HTTP(S) GET and returns at once;
 // StateChanged reports its progress, always through the event queue: 3 while
 // connecting, 7 whenever body bytes are waiting to be read (at most one 7 is
 // queued at a time, and all come before the end), then exactly one 12
-// (completed; headers and body available) or 11 (error). A status
-// other than 2xx, a redirect loop or a redirect to a less safe scheme, a body
-// shorter than its Content-Length, a certificate that does not verify and an
-// inactivity timeout are errors. The hosts "invalid" and "*.invalid" fail at
+// (completed; headers and body available) or 11 (error). Only a status of
+// 200 or 203 with the whole body is success. Any other final status (204, 205
+// and 206 included), a malformed or cut chunked body, a body shorter than its
+// Content-Length, a connection cut early, more than 20 redirects, a redirect
+// to anything but http or https or from https to http, a certificate that does
+// not verify and an inactivity timeout are errors. The inactivity limit spans
+// the whole request: connecting, every redirect hop and the body, and any
+// arriving byte pushes it back. The hosts "invalid" and "*.invalid" fail at
 // once without touching the network.
+//
+// Requests go through libcurl on the event loop of the thread that made the
+// control; every control of that thread shares one connection pool. The
+// usual proxy variables (http_proxy, https_proxy, all_proxy, no_proxy) apply,
+// and servers are verified against the system's certificate store, or the
+// file and folder named by SSL_CERT_FILE and SSL_CERT_DIR when set.
 //
 // The body is taken out of the network layer as it arrives. ReadAvailable
 // hands over what has come so far while the request runs; what nobody has

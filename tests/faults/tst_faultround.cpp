@@ -73,6 +73,57 @@ private slots:
             c.before = c.after = {{"page.htm", previous(name)}};
             cases << c;
         };
+        // A page that arrives whole and a picture that does not: the new page
+        // is saved, the picture's copy from an earlier round stays.
+        auto pictureFault = [&](const QString& name, const HttpRoute& picture) {
+            const QByteArray page = pageLinking({QStringLiteral("pic.jpg")});
+            server.serve("/" + name + "/page.htm", page);
+            server.route("/" + name + "/pic.jpg", picture);
+            Case c(name, server.url("/" + name + "/page.htm"), false);
+            c.before = {{"page.htm", previous(name)}, {"page.htm1.jpg", previous("picture")}};
+            c.after = {{"page.htm", page}, {"page.htm1.jpg", previous("picture")}};
+            cases << c;
+        };
+        // Replies that are not whole and well formed, as the page and as its
+        // picture; the page's copy and its picture's copy both stay.
+        auto brokenPage = [&](const QString& name, const HttpRoute& route) {
+            server.route("/" + name + "/page.htm", route);
+            fault(name, server.url("/" + name + "/page.htm"));
+            cases.last().before.insert("page.htm1.jpg", previous("picture"));
+            cases.last().after = cases.last().before;
+        };
+        int repeats = 0;
+        for (const auto& [reply, route] : brokenReplies(pageLinking({"pic.jpg"}))) {
+            const QString name = QString::fromLatin1(reply).replace(' ', '_');
+            const int times = reply == "no closing chunk" ? 5 : 1;  // a race must not hide
+            for (int i = 0; i < times; ++i) {
+                good();
+                brokenPage(name + (i ? QString::number(++repeats) : QString()), route);
+            }
+            pictureFault("picture_" + name, route);
+        }
+        SilentServer silent;
+        server.redirect("/redirect_silent/page.htm", silent.url("/page.htm"));
+        fault("redirect_to_silent_server", server.url("/redirect_silent/page.htm"));
+        pictureFault("picture_redirect_to_silent_server",
+                     HttpRoute().withStatus(302).withHeader("Location: " +
+                                                            silent.url("/pic.jpg").toUtf8()));
+        {
+            // A host that does not resolve here, served through the proxy
+            // named by http_proxy; the loopback rows go direct (no_proxy).
+            HttpServer* proxy = new HttpServer;
+            proxyServer.reset(proxy);
+            const QByteArray page = pageLinking({QStringLiteral("pic.jpg")});
+            proxy->serve("http://gallery.example/proxied/page.htm", page);
+            proxy->serve("http://gallery.example/proxied/pic.jpg", pictureBytes("proxied"),
+                         "image/jpeg");
+            qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(proxy->port()));
+            qputenv("no_proxy", "127.0.0.1");
+            Case c("proxied", "http://gallery.example/proxied/page.htm", true);
+            c.before = {{"page.htm", previous(c.name)}};
+            c.after = {{"page.htm", page}, {"page.htm1.jpg", pictureBytes("proxied")}};
+            cases << c;
+        }
 
         good();
         fault("refused", HttpServer::refusedUrl("/refused/page.htm"));
@@ -186,7 +237,17 @@ private slots:
         // its temporary folder.
         QCOMPARE(faults::storedRows(work), rowsBefore);
         QCOMPARE(sandbox::entriesOf(faults::tempDirOf(work)), QStringList());
+        QCOMPARE(proxyServer->requests(), (QStringList{"http://gallery.example/proxied/page.htm",
+                                                       "http://gallery.example/proxied/pic.jpg"}));
     }
+
+    void cleanup() {
+        qunsetenv("http_proxy");
+        qunsetenv("no_proxy");
+    }
+
+private:
+    std::unique_ptr<HttpServer> proxyServer;
 };
 
 KAVO_TEST_CORE_MAIN(TestFaultRound)

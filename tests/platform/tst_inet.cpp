@@ -1,5 +1,4 @@
 #include <QRandomGenerator>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <limits>
@@ -101,6 +100,7 @@ private slots:
         server.redirect("/loop-a", "/loop-b");
         server.redirect("/loop-b", "/loop-a");
         server.status("/error", 500, "server error page");
+        server.route("/other-source", HttpRoute(kPage).withStatus(203));
         server.status("/forbidden", 403, "forbidden page");
         server.route("/cut", HttpRoute(kPage).cutAt(700));
         server.route("/long-length",
@@ -130,6 +130,8 @@ private slots:
         row("chunked") << server.url("/chunked") << 30 << ok << kPage << QStringList{"/chunked"};
         row("body in slow pieces")
             << server.url("/slow") << 30 << ok << kPage << QStringList{"/slow"};
+        row("203 is the page") << server.url("/other-source") << 30 << ok << kPage
+                               << QStringList{"/other-source"};
         row("301 followed") << server.url("/moved") << 30 << ok << kPage
                             << QStringList{"/moved", "/page"};
         row("302 to a full address followed")
@@ -188,10 +190,7 @@ private slots:
             QVERIFY(log.size() > 2);
             QCOMPARE(QSet<QString>(log.begin(), log.end()), (QSet<QString>{"/loop-a", "/loop-b"}));
         } else {
-            QStringList log = server.requests();
-            // Qt may ask twice for a body that ends at the close.
-            if (fetched.contains("/nolength")) log.removeDuplicates();
-            QCOMPARE(log, fetched);
+            QCOMPARE(server.requests(), fetched);
         }
     }
 
@@ -244,17 +243,158 @@ private slots:
         QCOMPARE(inet.GetHeader(name), value);
     }
 
-    void nonNumericContentLengthReachesTheReader() {
+    // A Content-Length that is no number at all is a malformed reply.
+    void contentLengthThatIsNoNumberIsAnError() {
         HttpServer local;
         local.route("/odd",
                     HttpRoute("abc").withoutContentLength().withHeader("Content-Length: abc"));
         Inet inet;
         Recorder rec(inet);
         runToEnd(inet, rec, local.url("/odd"));
-        // Whether such a length is acceptable is for the reader to decide.
-        QCOMPARE(rec.codes, (QList<int>{Inet::icConnecting, Inet::icResponseCompleted}));
-        QCOMPARE(inet.GetHeader("Content-length"), QStringLiteral("abc"));
-        QCOMPARE(readAllChunks(inet), QByteArray("abc"));
+        QCOMPARE(rec.codes, (QList<int>{Inet::icConnecting, Inet::icError}));
+        QCOMPARE(readAllChunks(inet), QByteArray());
+    }
+
+    // Replies that are not whole and well formed never pass as the page: the
+    // request ends in an error, nothing is there to read, and OpenURL throws.
+    // A cut chunked body is checked many times, so that no race between the
+    // close and the last bytes can let one through.
+    void brokenRepliesAreErrors_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("times");
+        for (const auto& [name, route] : brokenReplies(kPage)) {
+            const QString path = "/broken/" + QString::fromLatin1(name).replace(' ', '-');
+            server.route(path, route);
+            QTest::newRow(name.constData()) << path << (name == "no closing chunk" ? 100 : 1);
+        }
+    }
+    void brokenRepliesAreErrors() {
+        QFETCH(QString, path);
+        QFETCH(int, times);
+        Inet inet;
+        Recorder rec(inet);
+        for (int i = 0; i < times; ++i) {
+            const QList<int> before = rec.codes;
+            runToEnd(inet, rec, server.url(path));
+            QCOMPARE(rec.codes.mid(before.size()), (QList<int>{Inet::icConnecting, Inet::icError}));
+            QVERIFY(!inet.errorText().isEmpty());
+            QCOMPARE(readAllChunks(inet), QByteArray());
+        }
+        QCOMPARE(rec.misplaced, 0);
+        Inet picture;
+        for (int i = 0; i < times; ++i)
+            QVERIFY_THROWS_EXCEPTION(InetError, picture.OpenURL(server.url(path)));
+    }
+
+    // A redirect to a server that takes the connection and never answers
+    // ends at the inactivity limit, for the page and for a picture alike.
+    void redirectToASilentServerEndsAtTheTimeout() {
+        SilentServer silent;
+        server.redirect("/to-silent", silent.url("/page.htm"));
+        Inet inet;
+        inet.setTimeoutSeconds(1);
+        Recorder rec(inet);
+        runToEnd(inet, rec, server.url("/to-silent"));
+        QCOMPARE(rec.codes, (QList<int>{Inet::icConnecting, Inet::icError}));
+        QVERIFY2(inet.errorText().contains("no data"), qPrintable(inet.errorText()));
+        QVERIFY_THROWS_EXCEPTION(InetError, inet.OpenURL(server.url("/to-silent")));
+        QVERIFY_THROWS_EXCEPTION(InetError, inet.OpenURL(silent.url("/a.jpg")));
+    }
+
+    // A body that keeps trickling in stays alive past the limit.
+    void aTricklingBodyOutlivesTheTimeout() {
+        server.route("/trickle", HttpRoute(kPage.left(30)).inPieces(1, 100));  // about 3 s
+        Inet inet;
+        inet.setTimeoutSeconds(1);
+        Recorder rec(inet);
+        runToEnd(inet, rec, server.url("/trickle"));
+        QVERIFY2(rec.codes.last() == Inet::icResponseCompleted, qPrintable(inet.errorText()));
+        QCOMPARE(readAllChunks(inet), kPage.left(30));
+    }
+
+    void redirectRules_data() {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<QString>("last");  // where the last hop points
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("20 redirects followed") << 20 << server.url("/page") << true;
+        QTest::newRow("21 redirects refused") << 21 << server.url("/page") << false;
+        QTest::newRow("to ftp refused") << 1 << QStringLiteral("ftp://127.0.0.1/page") << false;
+        QTest::newRow("to file refused") << 1 << QStringLiteral("file:///etc/passwd") << false;
+        QTest::newRow("relative, with a query") << 1 << QStringLiteral("page?x=1") << true;
+        QTest::newRow("to a name under .invalid") << 1 << QStringLiteral("http://x.invalid/")
+                                                  << false;
+    }
+    void redirectRules() {
+        QFETCH(int, hops);
+        QFETCH(QString, last);
+        QFETCH(bool, ok);
+        static int chains = 0;
+        const QString chain = "/chain" + QString::number(++chains) + "-";
+        for (int i = 0; i < hops; ++i) {
+            const QString next =
+                i + 1 < hops ? server.url(chain + QString::number(i + 1)) : last;
+            server.redirect(chain + QString::number(i), next, i % 2 ? 307 : 302);
+        }
+        Inet inet;
+        Recorder rec(inet);
+        runToEnd(inet, rec, server.url(chain + "0"));
+        QCOMPARE(rec.codes.last(), ok ? int(Inet::icResponseCompleted) : int(Inet::icError));
+        QCOMPARE(readAllChunks(inet), ok ? kPage : QByteArray());
+    }
+
+    // The page and its pictures go over one kept-alive connection.
+    void thePageAndItsPicturesShareAConnection() {
+        HttpServer local;
+        local.keepConnectionsAlive(true);
+        local.serve("/g/page.htm", kPage);
+        for (const char* name : {"/g/1.jpg", "/g/2.jpg", "/g/3.jpg"})
+            local.serve(name, pattern(40000, 3), "image/jpeg");
+        Inet page, pictures;
+        Recorder rec(page);
+        runToEnd(page, rec, local.url("/g/page.htm"));
+        QCOMPARE(readAllChunks(page), kPage);
+        for (const char* name : {"/g/1.jpg", "/g/2.jpg", "/g/3.jpg"})
+            QCOMPARE(pictures.OpenURL(local.url(name)), pattern(40000, 3));
+        QCOMPARE(local.requests().size(), 4);
+        QCOMPARE(local.connections(), 1);
+    }
+
+    // The usual proxy variables: a host that does not resolve here is served
+    // through a loopback proxy, unless no_proxy names it.
+    void proxyFromTheEnvironment_data() {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("noProxy");
+        QTest::addColumn<bool>("throughProxy");
+        QTest::newRow("http_proxy") << QByteArray("http_proxy") << QByteArray() << true;
+        QTest::newRow("all_proxy") << QByteArray("all_proxy") << QByteArray() << true;
+        QTest::newRow("no_proxy names the host")
+            << QByteArray("http_proxy") << QByteArray("gallery.example") << false;
+    }
+    void proxyFromTheEnvironment() {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, noProxy);
+        QFETCH(bool, throughProxy);
+        HttpServer proxy;
+        proxy.serve("http://gallery.example/g/page.htm", kPage);
+        const QByteArray proxyAddress = "http://127.0.0.1:" + QByteArray::number(proxy.port());
+        qputenv(variable, proxyAddress);
+        if (!noProxy.isEmpty()) qputenv("no_proxy", noProxy);
+        const auto restore = qScopeGuard([&] {
+            qunsetenv(variable);
+            qunsetenv("no_proxy");
+        });
+        Inet inet;
+        inet.setTimeoutSeconds(5);
+        Recorder rec(inet);
+        runToEnd(inet, rec, "http://gallery.example/g/page.htm");
+        if (throughProxy) {
+            QVERIFY2(rec.codes.last() == Inet::icResponseCompleted, qPrintable(inet.errorText()));
+            QCOMPARE(readAllChunks(inet), kPage);
+            QCOMPARE(proxy.requests(), QStringList{"http://gallery.example/g/page.htm"});
+        } else {
+            QCOMPARE(rec.codes.last(), int(Inet::icError));
+            QVERIFY(proxy.requests().isEmpty());
+        }
     }
 
     // A body past the memory limit goes through a temporary file and comes
@@ -626,9 +766,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(InetError, inet.OpenURL(secure.url("/page")));
         QVERIFY(secure.requests().isEmpty());
 
-        const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
-        HttpServer::trustCertificate();
-        auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(saved); });
+        const auto trust = HttpServer::trustCertificate();
 
         // Trusted (a control made afterwards, as connections already made keep
         // the trust they were made with).

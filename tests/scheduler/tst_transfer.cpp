@@ -1,4 +1,3 @@
-#include <QSslConfiguration>
 #include <QtTest>
 
 #include "app/registry.h"
@@ -431,9 +430,7 @@ private slots:
         HttpServer secure(HttpServer::Https);
         secure.serve("/g/page.htm", "<img src=\"p.jpg\">");
         secure.serve("/g/p.jpg", "secure picture", "image/jpeg");
-        const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
-        HttpServer::trustCertificate();
-        auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(saved); });
+        const auto trust = HttpServer::trustCertificate();
         addRow(secure.url("/g/page.htm"), "pages\\s.htm", kMondayOnly, "10");
         Form1* form = load();
         QCOMPARE(runRound(form), std::optional<bool>(true));

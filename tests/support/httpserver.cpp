@@ -12,7 +12,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTemporaryFile>
 #include <QTimer>
+#include <atomic>
 
 namespace {
 
@@ -44,6 +46,14 @@ QByteArray reasonPhrase(int status) {
     switch (status) {
         case 200:
             return "OK";
+        case 203:
+            return "Non-Authoritative Information";
+        case 204:
+            return "No Content";
+        case 205:
+            return "Reset Content";
+        case 206:
+            return "Partial Content";
         case 301:
             return "Moved Permanently";
         case 302:
@@ -75,6 +85,8 @@ namespace httpserver_impl {
 struct Shared {
     HttpServer::Scheme scheme = HttpServer::Http;
     quint16 port = 0;
+    std::atomic<bool> keepAlive = false;
+    std::atomic<int> connections = 0;
     QSemaphore listening;
 
     mutable QMutex mutex;  // guards routes and log, shared with the server thread
@@ -97,6 +109,7 @@ class Connection : public QObject {
 public:
     Connection(QTcpSocket* socket, Shared* shared, QObject* parent)
         : QObject(parent), socket_(socket), shared_(shared) {
+        ++shared_->connections;
         socket_->setParent(this);
         pause_.setSingleShot(true);
         connect(socket_, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
@@ -115,7 +128,10 @@ public:
 private:
     void onReadyRead() {
         if (answering_) {
-            socket_->readAll();  // nothing after the head matters
+            if (keepAlive_)
+                rest_ += socket_->readAll();  // the next request, once this one is answered
+            else
+                socket_->readAll();  // nothing after the head matters
             return;
         }
         head_ += socket_->readAll();
@@ -125,6 +141,9 @@ private:
             return;
         }
         answering_ = true;
+        keepAlive_ = shared_->keepAlive;
+        rest_ = head_.mid(end + 4);
+        head_.truncate(end);
         const QList<QByteArray> requestLine = head_.left(head_.indexOf("\r\n")).split(' ');
         const QString target =
             requestLine.size() >= 2 ? QString::fromLatin1(requestLine.at(1)) : QStringLiteral("/");
@@ -143,7 +162,7 @@ private:
         if (route_.contentLength)
             head += "Content-Length: " + QByteArray::number(route_.body.size()) + "\r\n";
         for (const QByteArray& line : route_.headers) head += line + "\r\n";
-        head += "Connection: close\r\n\r\n";
+        head += keepsOpen() ? "\r\n" : "Connection: close\r\n\r\n";
         socket_->write(head);
     }
 
@@ -181,14 +200,30 @@ private:
             socket_->flush();  // the part before the stall must reach the client
             return;
         }
+        if (keepsOpen()) {
+            // Ready for the next request on this connection.
+            head_ = std::move(rest_);
+            rest_.clear();
+            answering_ = ended_ = false;
+            sent_ = limit_ = 0;
+            onReadyRead();
+            return;
+        }
         socket_->disconnectFromHost();  // after what is queued has been written
+    }
+
+    // A whole reply with a length of its own may leave the connection open.
+    bool keepsOpen() const {
+        return keepAlive_ && route_.contentLength && route_.cutAfter < 0 && route_.pieceSize == 0;
     }
 
     QTcpSocket* socket_;
     Shared* shared_;
     QTimer pause_;
     QByteArray head_;
+    QByteArray rest_;  // bytes after the head: the start of the next request
     HttpRoute route_;
+    bool keepAlive_ = false;
     bool answering_ = false;
     bool ended_ = false;
     qint64 sent_ = 0;
@@ -358,8 +393,54 @@ QSslCertificate HttpServer::certificate() {
     return QSslCertificate(QByteArray(kCertificatePem), QSsl::Pem);
 }
 
-void HttpServer::trustCertificate() {
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    if (!config.caCertificates().contains(certificate())) config.addCaCertificate(certificate());
-    QSslConfiguration::setDefaultConfiguration(config);
+std::shared_ptr<void> HttpServer::trustCertificate() {
+    // A bundle of the system's certificates and ours, named by SSL_CERT_FILE
+    // for as long as the guard lives.
+    auto bundle = std::make_shared<QTemporaryFile>();
+    if (!bundle->open()) qFatal("HttpServer: cannot write a certificate bundle");
+    QFile system(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
+    if (system.open(QIODevice::ReadOnly)) bundle->write(system.readAll() + "\n");
+    bundle->write(kCertificatePem);
+    bundle->flush();
+    const QByteArray old = qgetenv("SSL_CERT_FILE");
+    qputenv("SSL_CERT_FILE", QFile::encodeName(bundle->fileName()));
+    return std::shared_ptr<void>(nullptr, [bundle, old](void*) {
+        if (old.isNull())
+            qunsetenv("SSL_CERT_FILE");
+        else
+            qputenv("SSL_CERT_FILE", old);
+    });
+}
+
+void HttpServer::keepConnectionsAlive(bool on) { d->keepAlive = on; }
+
+int HttpServer::connections() const { return d->connections; }
+
+QList<std::pair<QByteArray, HttpRoute>> brokenReplies(const QByteArray& page) {
+    const QByteArray hexSize = QByteArray::number(page.size(), 16);
+    auto chunked = [](const QByteArray& bytes) {
+        return HttpRoute(bytes).withoutContentLength().withHeader("Transfer-Encoding: chunked");
+    };
+    return {
+        {"chunk size not hex", chunked("zz\r\n" + page + "\r\n0\r\n\r\n")},
+        {"chunk size huge", chunked("ffffffffffffffff\r\n" + page + "\r\n0\r\n\r\n")},
+        {"chunk size negative", chunked("-" + hexSize + "\r\n" + page + "\r\n0\r\n\r\n")},
+        {"no closing chunk", chunked(hexSize + "\r\n" + page + "\r\n")},
+        {"204 No Content", HttpRoute().withStatus(204)},
+        {"205 Reset Content", HttpRoute().withStatus(205)},
+        {"206 never asked for",
+         HttpRoute(page.left(page.size() / 2))
+             .withStatus(206)
+             .withHeader("Content-Range: bytes 0-" + QByteArray::number(page.size() / 2 - 1) + "/" +
+                         QByteArray::number(page.size()))},
+    };
+}
+
+SilentServer::SilentServer() {
+    if (!server_.listen(QHostAddress::LocalHost, 0)) qFatal("SilentServer: cannot listen");
+    server_.pauseAccepting();
+}
+
+QString SilentServer::url(const QString& path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
 }

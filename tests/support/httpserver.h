@@ -5,7 +5,9 @@
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
 #include <memory>
+#include <utility>
 
 // A loopback HTTP/1.1 server for tests. It runs on a thread of its own, so it
 // keeps answering while the GUI thread is blocked (a picture fetch waits in a
@@ -13,7 +15,7 @@
 // constructor on and stops in the destructor, closing every connection, stalled
 // ones included.
 //
-// Every response ends by closing its connection. A path with no route gets a
+// Every response ends by closing its connection (unless keepConnectionsAlive). A path with no route gets a
 // 404. Routes may be added or replaced at any time, from any thread; a request
 // uses the route in force when it arrives. Paths are matched with their query
 // ("/a?x=1"), then without it.
@@ -80,11 +82,33 @@ public:
     static QString refusedUrl(const QString& path = QStringLiteral("/"));
     // The self-signed certificate of the Https scheme (127.0.0.1 and localhost).
     static QSslCertificate certificate();
-    // Makes connections opened from now on trust certificate() (it is added
-    // to Qt's default CA certificates for the rest of the process).
-    static void trustCertificate();
+    // Makes requests issued from now on trust certificate() as well as the
+    // system's certificates, until the returned guard is dropped.
+    [[nodiscard]] static std::shared_ptr<void> trustCertificate();
+
+    // Off by default: every reply closes its connection. On: a whole reply
+    // with a Content-Length leaves it open for the next request.
+    void keepConnectionsAlive(bool on);
+    int connections() const;  // accepted so far
 
 private:
     struct Private;
     std::unique_ptr<Private> d;
+};
+
+// Replies that break HTTP on purpose, each with its name: chunked bodies with
+// a chunk size that is not hex, too large or negative, a chunked body without
+// its closing chunk, 204, 205, and a 206 nobody asked for. None of them is a
+// page; page is what the reply carries or pretends to.
+QList<std::pair<QByteArray, HttpRoute>> brokenReplies(const QByteArray& page);
+
+// A server that takes connections and never says a word: the handshake is
+// done by the system, nobody ever reads the request.
+class SilentServer {
+public:
+    SilentServer();
+    QString url(const QString& path) const;
+
+private:
+    QTcpServer server_;
 };
