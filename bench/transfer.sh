@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# Loopback benchmark of kavo --once against curl and wget on the same work.
-#   (a) one 256 MiB page: wall time against curl -o and wget -O, kavo's peak RSS
-#   (b) a gallery page with 200 relative pictures of 48 KiB: wall time against wget -p
-#   (c) a round over 10,000 rows of today of which one is due now: wall time
-# A static server (python3 http.server) on 127.0.0.1 is started and stopped here.
-# Usage: bench/transfer.sh [runs]   (KAVO=path/to/kavo to measure another build)
+# Loopback benchmark of kavo --once against wget on the same work, served by
+# nginx on 127.0.0.1 (started and stopped here, with a config of its own):
+#   (a) one 256 MiB page of random bytes: wall time against wget -O, kavo's peak RSS
+#   (b) one 64 MiB page of ordinary HTML (tags with many attributes, no pictures): against wget -O
+#   (c) a gallery page with 200 relative pictures of 48 KiB: against wget -p
+#   (d) a round over 10,000 rows of today of which one is due now
+# Each figure is the median of `runs` (default 5), the tools taking turns.
+# Usage: bench/transfer.sh [runs] [parts]      e.g. bench/transfer.sh 5 c
+#   KAVO=path/to/kavo measures another build; KAVO_BEFORE=path/to/kavo adds a
+#   second build measured in the same run (before and after a change).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kavo=${KAVO:-$root/build/kavo}
-runs=${1:-3}
+before=${KAVO_BEFORE:-}
+runs=${1:-5}
+parts=${2:-abcd}
 [ -x "$kavo" ] || { echo "build kavo first (cmake --build build)" >&2; exit 2; }
-for tool in curl wget sqlite3 /usr/bin/time python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
+for tool in wget sqlite3 /usr/bin/time python3 /usr/sbin/nginx; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup --bench installs it)" >&2; exit 2; }
 done
 
 work=$(mktemp -d /tmp/kavo-bench-XXXXXX)
-server_pid=""
+chmod 755 "$work"
+nginx_pid=""
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -25,52 +32,87 @@ trap cleanup EXIT
 www=$work/www
 mkdir -p "$www/gallery/pics"
 echo "preparing files in $work"
-python3 - "$www" <<'PY'
-import os, sys
-www = sys.argv[1]
-line = b"<p>KAVO benchmark page, a line of ordinary gallery text without links</p>\r\n"
-with open(os.path.join(www, "big.htm"), "wb") as f:
-    block = line * (1 << 14)
-    total = 256 << 20
-    while total > 0:
-        chunk = block[:total]
-        f.write(chunk)
-        total -= len(chunk)
-pic = bytes((i * 7) & 0xFF for i in range(48 << 10))
-with open(os.path.join(www, "gallery", "index.htm"), "wb") as f:
-    f.write(b"<html><body>\r\n")
-    for i in range(1, 201):
-        with open(os.path.join(www, "gallery", "pics", f"p{i}.jpg"), "wb") as p:
-            p.write(pic)
-        f.write(b'<img src="pics/p%d.jpg">\r\n' % i)
-    f.write(b"</body></html>\r\n")
+python3 - "$www" "$parts" <<'PY'
+import os, random, sys
+www, parts = sys.argv[1], sys.argv[2]
+rnd = random.Random(12)
+if "a" in parts:
+    with open(os.path.join(www, "random.htm"), "wb") as f:
+        for _ in range(256):
+            f.write(rnd.randbytes(1 << 20))
+if "b" in parts:
+    tag = (b'<div class="gallery-item thumb" id="item-%06d" data-index="%06d" '
+           b'style="width:160px;height:120px" title="picture %06d of the set">'
+           b'<a href="/view?id=%06d&amp;size=large" rel="nofollow">caption</a></div>\r\n')
+    with open(os.path.join(www, "plain.htm"), "wb") as f:
+        total, i = 64 << 20, 0
+        while total > 0:
+            block = b"".join(tag % ((i + k,) * 4) for k in range(1000))[:total]
+            f.write(block)
+            total -= len(block)
+            i += 1000
+if "c" in parts:
+    pic = bytes((i * 7) & 0xFF for i in range(48 << 10))
+    with open(os.path.join(www, "gallery", "index.htm"), "wb") as f:
+        f.write(b"<html><body>\r\n")
+        for i in range(1, 201):
+            with open(os.path.join(www, "gallery", "pics", f"p{i}.jpg"), "wb") as p:
+                p.write(pic)
+            f.write(b'<img src="pics/p%d.jpg">\r\n' % i)
+        f.write(b"</body></html>\r\n")
 with open(os.path.join(www, "small.htm"), "wb") as f:
     f.write(b"<html><body>one page</body></html>\r\n")
 PY
+chmod -R a+rX "$www"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-(cd "$www" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
-server_pid=$!
-for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/small.htm" && break; sleep 0.1; done
+mkdir -p "$work/nginx"
+cat > "$work/nginx/nginx.conf" <<EOF
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+daemon off;
+events { worker_connections 256; }
+http {
+  access_log off;
+  sendfile on;
+  tcp_nopush on;
+  keepalive_requests 10000;
+  client_body_temp_path $work/nginx/body;
+  proxy_temp_path $work/nginx/proxy;
+  fastcgi_temp_path $work/nginx/fastcgi;
+  uwsgi_temp_path $work/nginx/uwsgi;
+  scgi_temp_path $work/nginx/scgi;
+  default_type text/html;
+  server {
+    listen 127.0.0.1:$port;
+    root $www;
+  }
+}
+EOF
+/usr/sbin/nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
+nginx_pid=$!
+for _ in $(seq 50); do wget -q -O /dev/null "http://127.0.0.1:$port/small.htm" && break; sleep 0.1; done
 base="http://127.0.0.1:$port"
 
 now() { date +%s.%N; }
 elapsed() { python3 -c "print(f'{$2-$1:.3f}')"; }
-best() { printf '%s\n' "$@" | sort -g | head -n1; }
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+highest() { printf '%s\n' "$@" | sort -g | tail -n1; }
 
 # A fresh KAVO home: settings, drive C: (the home folder) and a working folder
 # holding Bdatos.mdb, made by a first --once run with nothing due.
-kavo_home() {
-  local dir=$1
+kavo_home() { # dir program
+  local dir=$1 program=$2
   rm -rf "$dir"; mkdir -p "$dir/home/bench" "$dir/config" "$dir/work"
-  (cd "$dir/work" && HOME=$dir/home XDG_CONFIG_HOME=$dir/config QT_QPA_PLATFORM=offscreen "$kavo" --once >/dev/null 2>&1) || true
+  (cd "$dir/work" && HOME=$dir/home XDG_CONFIG_HOME=$dir/config QT_QPA_PLATFORM=offscreen "$program" --once >/dev/null 2>&1) || true
   [ -f "$dir/work/Bdatos.mdb" ] || { echo "kavo did not create its database" >&2; exit 1; }
 }
-run_kavo() { # dir -> prints "seconds peak_kib status"
-  local dir=$1 t0 t1 status=0
+run_kavo() { # dir program -> prints "seconds peak_kib status"
+  local dir=$1 program=$2 t0 t1 status=0
   t0=$(now)
   (cd "$dir/work" && HOME=$dir/home XDG_CONFIG_HOME=$dir/config QT_QPA_PLATFORM=offscreen \
-     /usr/bin/time -f '%M' -o "$dir/rss" "$kavo" --once >/dev/null 2>&1) || status=$?
+     /usr/bin/time -f '%M' -o "$dir/rss" "$program" --once >/dev/null 2>&1) || status=$?
   t1=$(now)
   echo "$(elapsed "$t0" "$t1") $(cat "$dir/rss") $status"
 }
@@ -80,69 +122,92 @@ other_hour=$(printf '%02d' $(( (10#$hour + 12) % 24 )))
 row() { # address target hours
   printf "INSERT INTO URL_COPY VALUES('%s','%s',1,1,1,1,1,1,1,0,'%s');\n" "$1" "$2" "$3"
 }
+programs=("$kavo"); names=("kavo")
+[ -n "$before" ] && { programs+=("$before"); names+=("before"); }
 
-echo
-echo "(a) one 256 MiB page, best of $runs"
-k=$work/ka; kavo_home "$k"
-row "$base/big.htm" 'C:\bench\big.htm' "$all_hours" | sqlite3 "$k/work/Bdatos.mdb"
-ka=(); kr=(); ca=(); wa=()
-for _ in $(seq "$runs"); do
-  read -r s rss st < <(run_kavo "$k"); ka+=("$s"); kr+=("$rss")
-  [ "$st" = 0 ] || echo "  kavo exit status $st" >&2
-  cmp -s "$k/home/bench/big.htm" "$www/big.htm" || { echo "  kavo's copy differs from the page" >&2; exit 1; }
-  t0=$(now); curl -s -o "$work/curl.htm" "$base/big.htm"; t1=$(now); ca+=("$(elapsed "$t0" "$t1")")
-  t0=$(now); wget -q -O "$work/wget.htm" "$base/big.htm"; t1=$(now); wa+=("$(elapsed "$t0" "$t1")")
-done
-kb=$(best "${ka[@]}"); cb=$(best "${ca[@]}"); wb=$(best "${wa[@]}"); rss=$(printf '%s\n' "${kr[@]}" | sort -g | tail -n1)
-python3 - "$kb" "$cb" "$wb" "$rss" <<'PY'
+# One page fetched by each kavo build and by wget -O, in turns.
+page_part() { # label file target
+  local label=$1 file=$2
+  echo
+  echo "$label, median of $runs"
+  local -A times=() rss=()
+  local w=() i
+  for i in "${!programs[@]}"; do
+    kavo_home "$work/k$i" "${programs[$i]}"
+    row "$base/$file" 'C:\bench\page.htm' "$all_hours" | sqlite3 "$work/k$i/work/Bdatos.mdb"
+  done
+  for _ in $(seq "$runs"); do
+    for i in "${!programs[@]}"; do
+      read -r s r st < <(run_kavo "$work/k$i" "${programs[$i]}")
+      times[$i]+="$s "; rss[$i]+="$r "
+      [ "$st" = 0 ] || echo "  ${names[$i]} exit status $st" >&2
+      cmp -s "$work/k$i/home/bench/page.htm" "$www/$file" || { echo "  ${names[$i]}'s copy differs from the page" >&2; exit 1; }
+    done
+    t0=$(now); wget -q -O "$work/wget.htm" "$base/$file"; t1=$(now); w+=("$(elapsed "$t0" "$t1")")
+  done
+  local wm; wm=$(median "${w[@]}")
+  for i in "${!programs[@]}"; do
+    # shellcheck disable=SC2086
+    python3 - "${names[$i]}" "$(median ${times[$i]})" "$wm" "$(highest ${rss[$i]})" <<'PY'
 import sys
-k, c, w, rss = map(float, sys.argv[1:])
-print(f"  kavo --once {k:7.3f} s   curl -o {c:7.3f} s   wget -O {w:7.3f} s")
-print(f"  kavo/curl {k/c:5.2f}   kavo/wget {k/w:5.2f}   (target: kavo/wget <= 1.00)  {'met' if k <= w else 'MISSED'}")
-print(f"  kavo peak RSS {rss/1024:6.1f} MiB   (target: < 64 MiB)  {'met' if rss < 64*1024 else 'MISSED'}")
+name, k, w, rss = sys.argv[1], *map(float, sys.argv[2:])
+print(f"  {name:7} --once {k:7.3f} s   wget -O {w:7.3f} s   ratio {k/w:5.2f}   peak RSS {rss/1024:6.1f} MiB")
 PY
+  done
+}
 
-echo
-echo "(b) gallery page with 200 pictures of 48 KiB, best of $runs"
-k=$work/kb; kavo_home "$k"
-row "$base/gallery/index.htm" 'C:\bench\index.htm' "$all_hours" | sqlite3 "$k/work/Bdatos.mdb"
-ka=(); wa=()
-for _ in $(seq "$runs"); do
-  rm -f "$k/home/bench/"*
-  read -r s rss st < <(run_kavo "$k"); ka+=("$s")
-  [ "$st" = 0 ] || echo "  kavo exit status $st" >&2
-  n=$(ls "$k/home/bench" | grep -c '^index\.htm[0-9]*\.jpg$' || true)
-  [ "$n" = 200 ] || { echo "  kavo saved $n pictures, not 200" >&2; exit 1; }
-  rm -rf "$work/wp"; mkdir -p "$work/wp"
-  t0=$(now); wget -q -p -P "$work/wp" "$base/gallery/index.htm"; t1=$(now); wa+=("$(elapsed "$t0" "$t1")")
-done
-kb=$(best "${ka[@]}"); wb=$(best "${wa[@]}")
-python3 - "$kb" "$wb" <<'PY'
-import sys
-k, w = map(float, sys.argv[1:])
-print(f"  kavo --once {k:7.3f} s   wget -p {w:7.3f} s")
-print(f"  kavo/wget {k/w:5.2f}   (target: <= 1.50)  {'met' if k <= 1.5*w else 'MISSED'}")
-PY
+[[ $parts == *a* ]] && page_part "(a) one 256 MiB page of random bytes (targets: ratio <= 1.10, peak RSS <= 48 MiB)" random.htm
+[[ $parts == *b* ]] && page_part "(b) one 64 MiB page of ordinary HTML (target: ratio <= 1.10)" plain.htm
 
-echo
-echo "(c) a round over 10,000 rows of today, one due now, best of $runs"
-k=$work/kc; kavo_home "$k"
-{
-  echo "BEGIN;"
-  for i in $(seq 1 4999); do row "$base/small.htm?n=$i" 'C:\bench\skip.htm' "$other_hour"; done
-  row "$base/small.htm" 'C:\bench\small.htm' "$hour"
-  for i in $(seq 5001 10000); do row "$base/small.htm?n=$i" 'C:\bench\skip.htm' "$other_hour"; done
-  echo "COMMIT;"
-} | sqlite3 "$k/work/Bdatos.mdb"
-ka=()
-for _ in $(seq "$runs"); do
-  read -r s rss st < <(run_kavo "$k"); ka+=("$s")
-  [ "$st" = 0 ] || echo "  kavo exit status $st" >&2
-  [ -f "$k/home/bench/small.htm" ] || { echo "  the due row was not fetched" >&2; exit 1; }
-done
-kb=$(best "${ka[@]}")
-python3 - "$kb" <<'PY'
+if [[ $parts == *c* ]]; then
+  echo
+  echo "(c) gallery page with 200 pictures of 48 KiB, median of $runs (target: ratio <= 1.00)"
+  declare -A ctimes=()
+  w=()
+  for i in "${!programs[@]}"; do
+    kavo_home "$work/c$i" "${programs[$i]}"
+    row "$base/gallery/index.htm" 'C:\bench\index.htm' "$all_hours" | sqlite3 "$work/c$i/work/Bdatos.mdb"
+  done
+  for _ in $(seq "$runs"); do
+    for i in "${!programs[@]}"; do
+      rm -f "$work/c$i/home/bench/"*
+      read -r s r st < <(run_kavo "$work/c$i" "${programs[$i]}"); ctimes[$i]+="$s "
+      [ "$st" = 0 ] || echo "  ${names[$i]} exit status $st" >&2
+      n=$(ls "$work/c$i/home/bench" | grep -c '^index\.htm[0-9]*\.jpg$' || true)
+      [ "$n" = 200 ] || { echo "  ${names[$i]} saved $n pictures, not 200" >&2; exit 1; }
+    done
+    rm -rf "$work/wp"; mkdir -p "$work/wp"
+    t0=$(now); wget -q -p -P "$work/wp" "$base/gallery/index.htm"; t1=$(now); w+=("$(elapsed "$t0" "$t1")")
+  done
+  wm=$(median "${w[@]}")
+  for i in "${!programs[@]}"; do
+    # shellcheck disable=SC2086
+    python3 - "${names[$i]}" "$(median ${ctimes[$i]})" "$wm" <<'PY'
 import sys
-k = float(sys.argv[1])
-print(f"  kavo --once {k:7.3f} s for the whole round   (target: < 2 s)  {'met' if k < 2 else 'MISSED'}")
+name, k, w = sys.argv[1], *map(float, sys.argv[2:])
+print(f"  {name:7} --once {k:7.3f} s   wget -p {w:7.3f} s   ratio {k/w:5.2f}")
 PY
+  done
+fi
+
+if [[ $parts == *d* ]]; then
+  echo
+  echo "(d) a round over 10,000 rows of today, one due now, median of $runs (target: <= 0.3 s)"
+  for i in "${!programs[@]}"; do
+    k=$work/d$i; kavo_home "$k" "${programs[$i]}"
+    {
+      echo "BEGIN;"
+      for n in $(seq 1 4999); do row "$base/small.htm?n=$n" 'C:\bench\skip.htm' "$other_hour"; done
+      row "$base/small.htm" 'C:\bench\small.htm' "$hour"
+      for n in $(seq 5001 10000); do row "$base/small.htm?n=$n" 'C:\bench\skip.htm' "$other_hour"; done
+      echo "COMMIT;"
+    } | sqlite3 "$k/work/Bdatos.mdb"
+    d=()
+    for _ in $(seq "$runs"); do
+      read -r s r st < <(run_kavo "$k" "${programs[$i]}"); d+=("$s")
+      [ "$st" = 0 ] || echo "  ${names[$i]} exit status $st" >&2
+      [ -f "$k/home/bench/small.htm" ] || { echo "  the due row was not fetched" >&2; exit 1; }
+    done
+    echo "  ${names[$i]} --once $(median "${d[@]}") s for the whole round"
+  done
+fi
