@@ -7,6 +7,7 @@
 #include "app/registry.h"
 #include "controls/logo.h"
 #include "platform/settings.h"
+#include "schedule/schedule.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
 
 void Dialog::Image2_Click() {
     if (Check1->isChecked())
-        platform::SaveSetting(QStringLiteral("VU 6 Zuzizezu Daru"), QStringLiteral("debug info"),
-                              QStringLiteral("Constraint"), QStringLiteral("0"));
+        platform::SaveSetting(schedule::kSettingsApp, schedule::kDebugSection, schedule::kNoticeKey,
+                              QStringLiteral("0"));
     Registry::instance().unload(this);
 }

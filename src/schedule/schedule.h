@@ -16,6 +16,14 @@ inline const QString kNameKey = QStringLiteral("base64");
 inline const QString kDefaultFileName = QStringLiteral("Bdatos.mdb");
 inline const QString kTableName = QStringLiteral("URL_COPY");
 
+// The program's other settings: section "debug info", keys "log" (the event
+// log, "1" on), "minimizado" (the small bar, "1" on) and "Constraint" (the
+// start notice, "0" once declined).
+inline const QString kDebugSection = QStringLiteral("debug info");
+inline const QString kLogKey = QStringLiteral("log");
+inline const QString kSmallBarKey = QStringLiteral("minimizado");
+inline const QString kNoticeKey = QStringLiteral("Constraint");
+
 // ORIGEN, DESTINO (Text 255), LUNES ... DOMINGO, SOBREESCRIBIR (Integer),
 // HORA (Text 100), in this order.
 QList<platform::FieldDef> urlCopyFields();

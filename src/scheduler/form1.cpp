@@ -9,6 +9,7 @@
 #include "app/registry.h"
 #include "controls/twips.h"
 #include "dropbar/dialog4.h"
+#include "engine/messages.h"
 #include "entry/form2.h"
 #include "entry/selectors.h"
 #include "maintenance/form3.h"
@@ -21,9 +22,9 @@
 
 namespace {
 
-const QString kDebugSection = QStringLiteral("debug info");
-const QString kLogKey = QStringLiteral("log");
-const QString kSmallBarKey = QStringLiteral("minimizado");
+using schedule::kDebugSection;
+using schedule::kLogKey;
+using schedule::kSmallBarKey;
 
 // The banner shown until the first download since start.
 QPixmap banner(QSize size) {
@@ -68,6 +69,8 @@ Form1::Form1() {
     Timer2->setInterval(1000);
     Inet1 = new platform::Inet(this);
     Inet2 = new platform::Inet(this);
+    round = new engine::Round(Inet1, Inet2, this);
+    round->setView(this);
     numerodia = new QDateEdit(this);
     numerodia->hide();
     oldhora = new QLineEdit(this);
@@ -208,7 +211,7 @@ void Form1::buildLayout() {
 void Form1::Form_Load() {
     hide();
     first_tick_done = false;
-    round_finished = false;
+    round->round_finished = false;
     last_received_kb = 0;
     ignore_log_click = false;
     ignore_bar_click = false;
@@ -230,7 +233,7 @@ void Form1::Form_Load() {
 
     if (scheduler::readsAsNumber(
             platform::GetSetting(schedule::kSettingsApp, kDebugSection, kLogKey), 1)) {
-        log_enabled = 1;
+        round->log_enabled = 1;
         ignore_log_click = true;
         Check1->setChecked(true);
     }
@@ -244,9 +247,9 @@ void Form1::Form_Load() {
 
 void Form1::crear_base(const QString& P_NOMBRE_BASE) {
     try {
-        schedule_db = schedule::create(P_NOMBRE_BASE);
+        round->schedule_db = schedule::create(P_NOMBRE_BASE);
     } catch (const std::exception&) {
-        fatal(QStringLiteral("An error has been found while I was building the data base"));
+        fatal(engine::kCannotBuildSchedule);
     }
 }
 
@@ -256,7 +259,7 @@ void Form1::fatal(const QString& message) {
     fatal_failure = true;
     Timer1->stop();
     Timer2->stop();
-    Inet1->Cancel();
+    round->stop();
     ShowMessage(message);
     Registry::instance().unloadAllExcept(win<Dialog2>());
     emit fatalFailure();
@@ -316,7 +319,7 @@ void Form1::Label10_Click() {
 void Form1::Form_Unload() {
     Timer1->stop();
     Timer2->stop();
-    Inet1->Cancel();
+    round->stop();
     Registry::instance().unload<Form2>();
     Registry::instance().unload<Form3>();
 }

@@ -15,14 +15,13 @@
 #include "app/kavowindow.h"
 #include "controls/glyphlabel.h"
 #include "controls/imagebutton.h"
-#include "platform/database.h"
-#include "platform/files.h"
+#include "engine/round.h"
 #include "platform/inet.h"
-#include "scheduler/rules/picturescan.h"
 
-// The main window: start-up, the hourly scheduler, the transfer with its
-// picture scan, the status display and the event log. It starts hidden.
-class Form1 : public KavoWindow {
+// The main window: start-up, the scheduler's tick and the view of its rounds
+// (status, sizes, speed, lists, progress, the drop bar's growth). The rounds
+// themselves are the engine's. It starts hidden.
+class Form1 : public KavoWindow, public engine::RoundView {
     Q_OBJECT
 public:
     Form1();
@@ -60,30 +59,16 @@ public:
     QLabel* Label2 = nullptr;       // "Target path:"
     QLabel* Label11 = nullptr;      // "Current site downloaded pics:"
 
+    engine::Round* round = nullptr;  // the rounds this window shows
+
     // State
-    std::unique_ptr<platform::Database> schedule_db;
-    QString due_sql;
-    platform::Recordset due_rows;
-    QString current_hour;
     bool first_tick_done = false;
-    bool round_finished = false;
-    bool transfer_started = false;
-    qint64 job_number = 0;
-    QString target_path;
-    QString keep_copies_flag;
-    qint64 bytes_received = 0;
-    qint64 chunk_step = 1024;
     qint64 received_kb = 0;
     qint64 last_received_kb = 0;
     qint64 speed_kb = 0;
-    int log_enabled = 0;
     bool ignore_log_click = false;
     bool ignore_bar_click = false;
-    bool round_all_ok = true;    // every download started in this round ended "OK"
     bool fatal_failure = false;  // the program is ending with a message
-    // Picture links found while a page arrives are kept up to about this much
-    // memory; the links of a page with more are found by reading it again.
-    qint64 kept_link_bytes = 4 * 1024 * 1024;
 
     // Handlers and procedures
     void Form_Load() override;
@@ -97,11 +82,21 @@ public:
     void Timer2_Timer();
     void Inet1_StateChanged(int State);
     void crear_base(const QString& P_NOMBRE_BASE);
-    void busca_base_datos();
     void Form_Unload() override;
 
-    // A run of one round (kavo --once): no start notice.
-    void setRunOnce(bool once) { run_once_ = once; }
+    // What a round shows as it goes.
+    void roundBegins(qint64 dueDownloads) override;
+    void downloadStarts(qint64 job, const QString& address, const QString& target) override;
+    void downloadRequested(qint64 job) override;
+    void statusChanged(const QString& text) override;
+    void connecting() override;
+    void pageOpened(const QString& target, std::optional<qint64> wholeSize) override;
+    void received(qint64 bytes, qint64 wholeSize) override;
+    void pageArrived() override;
+    void pictureStarts(qint64 number) override;
+    void pictureSaved(qint64 number, qint64 bytes) override;
+    void rowEnded(engine::RowEnd how) override;
+    void roundFinished(bool allOk) override;
 
 signals:
     // The round begun by a tick is over: its rows are exhausted, or none was due.
@@ -116,40 +111,8 @@ protected:
 private:
     void buildLayout();
     void fatal(const QString& message);
-    void startFirstDownload(int count);
-    void issueRequest();
-    void transferCompleted();
-    void bodyArrived();
-    void openPage();
-    void takeBytes(const QByteArray& bytes);
-    void showReceivedThrottled();
-    void showReceived(qint64 wholeSize);
-    std::optional<QList<QByteArray>> pictureLinks();
-    void fetchPictures(const QString& page, const std::optional<QList<QByteArray>>& links);
-    void errorPath();
-    void nextRow();
     void markLast(const QString& outcome);
     void selectLast();
     void growDropBar();
     void shrinkDropBar(bool onlyWithAddress);
-    void writeLog(bool ok);
-
-    bool run_once_ = false;
-
-    // The page of the current download while its body arrives: the file that
-    // takes the target's place once the body is complete, and the picture
-    // links found in it so far.
-    struct PageStream {
-        explicit PageStream(const QString& file) : writer(file) {}
-        platform::AtomicWriter writer;
-        QByteArray block;  // bytes gathered for the next write
-        qint64 wholeSize = 2;
-        QElapsedTimer sinceShown;
-        bool shownReading = false;
-        scheduler::PictureScanner scanner;
-        QList<QByteArray> links;
-        qint64 linkBytes = 0;
-        bool linksKept = true;  // false: too many to keep; the saved page is scanned again
-    };
-    std::unique_ptr<PageStream> page_;
 };

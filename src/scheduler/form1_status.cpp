@@ -1,11 +1,17 @@
-// Form1's status: the speed shown once a second, the outcome lists and the
-// event log.
+// Form1's status: sizes while a page arrives, the pictures, the speed shown
+// once a second and the outcome lists.
+#include <algorithm>
+
 #include "app/registry.h"
 #include "dropbar/dialog4.h"
-#include "platform/clock.h"
-#include "platform/filesystem.h"
 #include "scheduler/form1.h"
 #include "scheduler/rules/displaytext.h"
+
+namespace {
+
+int progressValue(qint64 value) { return int(std::clamp<qint64>(value, 0, INT_MAX)); }
+
+}  // namespace
 
 void Form1::Timer2_Timer() {
     speed_kb = received_kb - last_received_kb;
@@ -18,15 +24,33 @@ void Form1::Timer2_Timer() {
     last_received_kb = received_kb;
 }
 
-// One line per outcome in downloads.log in the working folder, only while the
-// log is on: with it off no file is touched.
-void Form1::writeLog(bool ok) {
-    if (log_enabled != 1) return;
-    const QDateTime now = platform::Clock::now();
-    platform::FileSystem::AppendLine(
-        QStringLiteral("downloads.log"),
-        scheduler::logLine(ok, platform::Clock::shortDate(now), platform::Clock::longTime(now),
-                           Label3->text()));
+void Form1::pageOpened(const QString& target, std::optional<qint64> wholeSize) {
+    Timer1->stop();
+    ProgressBar2->setValue(0);
+    if (!wholeSize) ProgressBar2->hide();
+    ProgressBar2->setMaximum(progressValue(qMax<qint64>(1, wholeSize.value_or(2) / 1024)));
+    Label4->setText(target);
+}
+
+void Form1::received(qint64 bytes, qint64 wholeSize) {
+    const qint64 kb = bytes / 1024;
+    if (ProgressBar2->maximum() >= kb) ProgressBar2->setValue(progressValue(kb));
+    received_kb = (bytes + 512) / 1024;
+    Label8->setText(scheduler::sizeText(bytes));
+    Label10->setText(ProgressBar2->isVisibleTo(this) ? scheduler::sizeText(wholeSize)
+                                                     : QStringLiteral(" NON"));
+}
+
+void Form1::pageArrived() {
+    markLast(QStringLiteral("OK"));
+    selectLast();
+}
+
+void Form1::pictureStarts(qint64) { win<Dialog4>()->Label10->setVisible(true); }
+
+void Form1::pictureSaved(qint64 number, qint64) {
+    win<Dialog4>()->Label10->setVisible(false);
+    Label12->setText(QString::number(number));
 }
 
 void Form1::markLast(const QString& outcome) {

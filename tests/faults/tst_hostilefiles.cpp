@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(message(), QString());
         QVERIFY(!form1->Check1->isChecked());
         QVERIFY(!form1->Check2->isChecked());
-        QCOMPARE(form1->log_enabled, 0);
+        QCOMPARE(form1->round->log_enabled, 0);
         QVERIFY(QFileInfo::exists(work + "/Bdatos.mdb"));
         Registry::instance().destroyAll();
 

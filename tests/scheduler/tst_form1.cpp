@@ -50,11 +50,11 @@ private slots:
         QCOMPARE(sandbox::entriesOf(work_), QStringList{"Bdatos.mdb"});
         QCOMPARE(columnsOf(work_ + "/Bdatos.mdb"), kColumns);
         QCOMPARE(storedName(), QStringLiteral("Bdatos.mdb"));
-        QVERIFY(form->schedule_db);
+        QVERIFY(form->round->schedule_db);
         QCOMPARE(shownMessage(), QString());
         QVERIFY(!form->Check1->isChecked());
         QVERIFY(!form->Check2->isChecked());
-        QCOMPARE(form->log_enabled, 0);
+        QCOMPARE(form->round->log_enabled, 0);
         // Nothing is shown before the first tick; the bar keeps its full size.
         QVERIFY(!Registry::instance().isLoaded<Dialog4>());
         QVERIFY(form->Timer1->isActive());
@@ -62,7 +62,7 @@ private slots:
         QVERIFY(form->Timer2->isActive());
         QCOMPARE(form->Timer2->interval(), 1000);
         QVERIFY(!form->first_tick_done);
-        QVERIFY(!form->round_finished);
+        QVERIFY(!form->round->round_finished);
         QCOMPARE(form->last_received_kb, qint64(0));
     }
 
@@ -188,7 +188,7 @@ private slots:
 
         Form1* form = win<Form1>();
         QCOMPARE(form->Check1->isChecked(), logOn);
-        QCOMPARE(form->log_enabled, logOn ? 1 : 0);
+        QCOMPARE(form->round->log_enabled, logOn ? 1 : 0);
         QCOMPARE(form->Check2->isChecked(), smallOn);
         // The load's own ticks are not a user's: no message, nothing stored.
         QCOMPARE(shownMessage(), QString());
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(debug(key), stored);
         QCOMPARE(shownMessage(), message);
         // The change counts from the next start: the running log stays as it was.
-        QCOMPARE(form->log_enabled, box == 1 && atStart == "1" ? 1 : 0);
+        QCOMPARE(form->round->log_enabled, box == 1 && atStart == "1" ? 1 : 0);
 
         win<Dialog2>()->Image1->click();
         check->click();

@@ -87,7 +87,7 @@ private slots:
         QVERIFY(!form->Picture1->isVisibleTo(form));
         QCOMPARE(form->Label3->text(), page("c"));
         QCOMPARE(form->Label4->text(), QStringLiteral("pages\\c.htm"));
-        QVERIFY(form->round_finished);
+        QVERIFY(form->round->round_finished);
         QVERIFY(form->Timer1->isActive());
 
         form->Timer1_Timer();
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(form->List1->count() == 0);
         QVERIFY(form->Picture1->isVisibleTo(form));
         QVERIFY(form->Timer1->isActive());
-        QVERIFY(!form->transfer_started);
+        QVERIFY(!form->round->transfer_started);
     }
 
     void rowDueTwiceIsFetchedOnceAndCountsTwice() {
@@ -180,7 +180,7 @@ private slots:
         Form1* form = loadForm();
         QCOMPARE(runRound(form), std::optional<bool>(true));
         QCOMPARE(requested(), due ? QStringList{"/a.htm"} : QStringList{});
-        QCOMPARE(form->current_hour, now.toString("HH"));
+        QCOMPARE(form->round->current_hour, now.toString("HH"));
         QCOMPARE(form->Label7[2]->text(),
                  "Date " + now.toString("dd/MM/yyyy") + " Time " + now.toString("HH:mm:ss"));
     }
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(runRound(form), std::optional<bool>(true));
         QCOMPARE(requested(), (QStringList{"/a.htm", "/a.htm"}));
         QCOMPARE(form->oldhora->text(), QStringLiteral("10"));
-        QCOMPARE(form->current_hour, QStringLiteral("11"));
+        QCOMPARE(form->round->current_hour, QStringLiteral("11"));
     }
 
     void firstTickShowsTheNoticeAndTheBar_data() {

@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(items(form->List2), QStringList{"OK"});
         QCOMPARE(form->Label7[1]->text(), QStringLiteral("File downloaded"));
         QCOMPARE(form->Label4->text(), QStringLiteral("pages\\page.htm"));
-        QCOMPARE(form->bytes_received, qint64(1500));
+        QCOMPARE(form->round->bytes_received, qint64(1500));
         QCOMPARE(form->received_kb, qint64(1));
         QCOMPARE(form->Label8->text(), QStringLiteral(" 1.4 Kb"));
         QCOMPARE(form->Label10->text(), wholeSize);
@@ -184,7 +184,7 @@ private slots:
         for (const auto& [path, bytes] : pictures) server_->serve(path, bytes, "image/jpeg");
         addRow(server_->url("/dir/page.htm"), "pages\\page.htm", kMondayOnly, "10");
         Form1* form = load();
-        form->kept_link_bytes = keptLinkBytes;
+        form->round->kept_link_bytes = keptLinkBytes;
         QCOMPARE(runRound(form), std::optional<bool>(true));
 
         QCOMPARE(server_->requests(), (QStringList{"/dir/page.htm", "/dir/pics/a.jpg", "/dir/b.jpg",
@@ -358,18 +358,18 @@ private slots:
         QCOMPARE(runRound(form), std::optional<bool>(true));  // nothing due: an empty round
         form->List1->addItem("http://h/last.htm");
         form->List2->addItem("OK");
-        form->target_path = "pages\\last.htm";
-        form->keep_copies_flag = "0";
-        form->transfer_started = false;
-        form->round_finished = false;
-        form->due_rows = form->schedule_db->OpenRecordset("SELECT * FROM URL_COPY");
+        form->round->target_path = "pages\\last.htm";
+        form->round->keep_copies_flag = "0";
+        form->round->transfer_started = false;
+        form->round->round_finished = false;
+        form->round->due_rows = form->round->schedule_db->OpenRecordset("SELECT * FROM URL_COPY");
         QSignalSpy ended(form, &Form1::roundEnded);
         form->Inet1_StateChanged(platform::Inet::icResponseCompleted);
         QCOMPARE(ended.count(), 1);
         QCOMPARE(sandbox::readBytes(host("pages\\last.htm")), kOld);
         QCOMPARE(sandbox::entriesOf(work_ + "/pages"), QStringList{"last.htm"});
         QCOMPARE(items(form->List2), QStringList{"OK"});
-        QVERIFY(form->round_finished);
+        QVERIFY(form->round->round_finished);
         QVERIFY(form->Timer1->isActive());
     }
 
@@ -380,9 +380,9 @@ private slots:
         addRow(server_->url("/a.htm"), "pages\\a.htm", kMondayOnly, "10");
         Form1* form = load();
         QCOMPARE(runRound(form), std::optional<bool>(true));
-        QVERIFY(form->round_finished);
-        form->target_path = "pages\\p.htm";
-        form->transfer_started = true;
+        QVERIFY(form->round->round_finished);
+        form->round->target_path = "pages\\p.htm";
+        form->round->transfer_started = true;
         form->Timer1->stop();
         form->Inet1_StateChanged(platform::Inet::icResponseCompleted);
         QVERIFY(form->Timer1->isActive());
@@ -399,7 +399,7 @@ private slots:
         QCOMPARE(items(form->List2), QStringList{"OK"});
         QCOMPARE(QFileInfo(host("pages\\big.htm")).size(), body.size());
         QVERIFY(sandbox::readBytes(host("pages\\big.htm")) == body);
-        QCOMPARE(form->bytes_received, body.size());
+        QCOMPARE(form->round->bytes_received, body.size());
         QCOMPARE(form->received_kb, qint64(40960));
         QCOMPARE(form->ProgressBar2->maximum(), 40960);
         QCOMPARE(form->ProgressBar2->value(), 40960);

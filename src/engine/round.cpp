@@ -1,30 +1,27 @@
-// Form1's transfer: the end of each request of a round, the page written to
-// its target, the pictures it links to, and the way on to the next row.
-#include <QElapsedTimer>
-#include <algorithm>
-#include <optional>
+#include "engine/round.h"
 
-#include "app/registry.h"
-#include "dropbar/dialog4.h"
 #include "platform/clock.h"
-#include "platform/files.h"
-#include "scheduler/form1.h"
+#include "platform/filesystem.h"
+#include "schedule/schedule.h"
 #include "scheduler/rules/contentlength.h"
 #include "scheduler/rules/datedname.h"
 #include "scheduler/rules/displaytext.h"
-#include "scheduler/rules/picturescan.h"
+#include "scheduler/rules/hours.h"
+
+namespace engine {
 
 namespace {
 
-constexpr qint64 kRolledUp = 263;
 constexpr int kChunk = 1024;
 // The page reaches the disk in blocks of this size, and is read back so for the scan.
 constexpr qsizetype kBlock = 256 * 1024;
 // Bytes taken at once while the body arrives: as much as the transfer control
 // keeps in memory, so the pieces it received are written without a copy.
 constexpr qint64 kArrived = platform::Inet::memoryLimit;
-// Labels follow the count at most this often while the chunks come.
+// The view follows the count at most this often while the chunks come.
 constexpr qint64 kRefreshMs = 200;
+// A single-label host no resolver knows: the request fails at once.
+const QString kSkipHost = QStringLiteral("invalid");
 
 class TransferError : public std::runtime_error {
 public:
@@ -37,48 +34,136 @@ QString withoutTrailingBlanks(const QString& text) {
     return text.left(end);
 }
 
-int progressValue(qint64 value) { return int(std::clamp<qint64>(value, 0, INT_MAX)); }
-
 }  // namespace
 
-void Form1::Inet1_StateChanged(int State) {
-    Timer1->stop();
-    if (round_finished) {
-        Timer1->start();
+Round::Round(platform::Inet* page, platform::Inet* pictures, QObject* parent)
+    : QObject(parent), Inet1(page), Inet2(pictures) {}
+
+Round::~Round() = default;
+
+bool Round::tick(const QDateTime& now) {
+    schedule_db = schedule::open();
+    const QString day = scheduler::dayName(scheduler::weekdayNumber(now.date()));
+    previous_hour = current_hour;
+    current_hour = scheduler::hourCode(now.time());
+    if (previous_hour == current_hour) return false;
+
+    // A round begins. The day name comes from the fixed table, never from input.
+    round_all_ok = true;
+    due_sql = QStringLiteral("SELECT * FROM URL_COPY ") + QStringLiteral(" WHERE ") + day +
+              QStringLiteral("=1");
+    qint64 count = 0;
+    for (due_rows = schedule_db->OpenRecordset(due_sql); !due_rows.atEnd(); due_rows.MoveNext())
+        count += scheduler::countHour(due_rows.text(QStringLiteral("Hora")), current_hour);
+    view_->roundBegins(count);
+
+    transfer_started = false;
+    due_rows = schedule_db->OpenRecordset(due_sql);
+    while (!due_rows.atEnd() && !transfer_started) {
+        if (scheduler::containsHour(due_rows.text(QStringLiteral("Hora")), current_hour))
+            startFirstDownload();
+        else
+            due_rows.MoveNext();
+    }
+    if (!transfer_started) {  // nothing due this hour
+        view_->roundFinished(true);
+        emit roundEnded(true);
+    }
+    return true;
+}
+
+void Round::startFirstDownload() {
+    transfer_started = true;
+    job_number = 1;
+    current_address = due_rows.text(QStringLiteral("origen"));
+    target_path = due_rows.text(QStringLiteral("destino"));
+    keep_copies_flag = due_rows.text(QStringLiteral("sobreescribir"));
+    view_->downloadStarts(job_number, current_address, target_path);
+    bytes_received = 0;
+    round_finished = false;
+    issueRequest();
+    view_->downloadRequested(job_number);
+    view_->statusChanged(QStringLiteral("Negotiating transmision"));
+}
+
+// The next row of the round: its download when it is due this hour, else the
+// skip request, whose failure brings the walk back here.
+void Round::busca_base_datos() {
+    if (due_rows.atEnd()) {
+        endRound(round_all_ok);
         return;
     }
+    // Nothing of this row is started yet, whatever fails while reading it.
+    transfer_started = false;
+    view_->statusChanged(QStringLiteral("Looking for download..."));
+    const QString hora = due_rows.text(QStringLiteral("hora"));
+    const QString origen = due_rows.text(QStringLiteral("origen"));
+    const QString destino = due_rows.text(QStringLiteral("destino"));
+    keep_copies_flag = due_rows.text(QStringLiteral("sobreescribir"));
+    view_->statusChanged(QStringLiteral("Connecting..."));
+
+    if (scheduler::containsHour(hora, current_hour)) {
+        transfer_started = true;
+        current_address = origen;
+        target_path = destino;
+        bytes_received = 0;
+        view_->downloadStarts(job_number + 1, origen, destino);
+        issueRequest();
+        ++job_number;
+        view_->downloadRequested(job_number);
+    }
+    view_->statusChanged(QStringLiteral("Negotiating transmision..."));
+    if (!transfer_started) {
+        Inet1->URL = kSkipHost;
+        Inet1->Execute(QStringLiteral("http://") + kSkipHost,
+                       QStringLiteral("GET http://") + kSkipHost);
+    }
+}
+
+void Round::issueRequest() {
+    page_.reset();  // what an abandoned request left half written goes
+    Inet1->URL = current_address;
+    Inet1->Execute(current_address, QStringLiteral("GET ") + current_address);
+}
+
+bool Round::Inet1_StateChanged(int State) {
+    if (round_finished) return false;
     switch (State) {
         case platform::Inet::icConnecting:
-            ProgressBar1->show();
-            ProgressBar2->show();
-            ProgressBar2->setValue(0);
-            return;
+            view_->connecting();
+            break;
         case platform::Inet::icReceivingResponse:
-            if (!transfer_started) return;
+            if (!transfer_started) break;
             try {
                 bodyArrived();
             } catch (...) {
                 errorPath();
             }
-            return;
+            break;
         case platform::Inet::icError:
             errorPath();
-            return;
+            break;
         case platform::Inet::icResponseCompleted:
             try {
                 transferCompleted();
             } catch (...) {
                 errorPath();
             }
-            return;
+            break;
         default:
-            return;
+            break;
     }
+    return true;
+}
+
+void Round::stop() {
+    Inet1->Cancel();
+    page_.reset();
 }
 
 // Body bytes of a started download: written beside the target while the rest
 // is still on its way.
-void Form1::bodyArrived() {
+void Round::bodyArrived() {
     if (!page_) openPage();
     for (QByteArray bytes = Inet1->ReadAvailable(kArrived); !bytes.isEmpty();
          bytes = Inet1->ReadAvailable(kArrived))
@@ -86,9 +171,8 @@ void Form1::bodyArrived() {
     showReceivedThrottled();
 }
 
-void Form1::transferCompleted() {
-    markLast(QStringLiteral("OK"));
-    selectLast();
+void Round::transferCompleted() {
+    view_->pageArrived();
     // Only a real download touches files; a skip request that completes does not.
     if (transfer_started) {
         if (!page_) openPage();
@@ -98,52 +182,46 @@ void Form1::transferCompleted() {
             showReceivedThrottled();
         }
         page_->writer.write(page_->block);
-        showReceived(page_->wholeSize);
+        view_->received(bytes_received, page_->wholeSize);
         // The page takes the target's place before its pictures are looked for.
         page_->writer.commit();
-        Label7[1]->setText(QStringLiteral("File downloaded"));
+        view_->statusChanged(QStringLiteral("File downloaded"));
         const QString page = withoutTrailingBlanks(target_path);
         const std::optional<QList<QByteArray>> links = pictureLinks();
         page_.reset();
         fetchPictures(page, links);
         writeLog(true);
     }
-    shrinkDropBar(false);
+    view_->rowEnded(RowEnd::Ok);
     nextRow();
 }
 
 // The first bytes of the body, or its end when it came at once: the target's
 // name for this run, the announced size, and the file beside the target. A
 // Content-length that is not a number fails before any byte is written.
-void Form1::openPage() {
+void Round::openPage() {
     if (keep_copies_flag.trimmed() == QStringLiteral("1"))
         target_path = scheduler::datedName(target_path, platform::Clock::shortDate(), current_hour);
-    Timer1->stop();
 
     const QString header = Inet1->GetHeader(QStringLiteral("Content-length"));
-    ProgressBar2->setValue(0);
-    qint64 wholeSize = 2;
+    std::optional<qint64> announced;
     if (!header.isEmpty()) {
-        const std::optional<qint64> length = scheduler::contentLength(header);
-        if (!length) throw TransferError("Content-length is not a number");
-        wholeSize = *length;
-    } else {
-        ProgressBar2->hide();
+        announced = scheduler::contentLength(header);
+        if (!announced) throw TransferError("Content-length is not a number");
     }
-    ProgressBar2->setMaximum(progressValue(qMax<qint64>(1, wholeSize / 1024)));
+    view_->pageOpened(target_path, announced);
 
     // The body goes to a file beside the target, which takes the target's place
     // only once the whole body is there: a failure leaves the old target as it was.
     const QString file = withoutTrailingBlanks(target_path);
-    Label4->setText(target_path);
     platform::AtomicWriter::removeStale(file);
     page_ = std::make_unique<PageStream>(file);
-    page_->wholeSize = wholeSize;
+    page_->wholeSize = announced.value_or(2);
     page_->block.reserve(kBlock + kChunk);
     page_->sinceShown.start();
 }
 
-void Form1::takeBytes(const QByteArray& bytes) {
+void Round::takeBytes(const QByteArray& bytes) {
     PageStream& page = *page_;
     bytes_received += bytes.size();
     if (page.block.isEmpty() && bytes.size() >= kBlock) {
@@ -166,29 +244,20 @@ void Form1::takeBytes(const QByteArray& bytes) {
         }
     }
     if (!page.shownReading) {
-        Label7[1]->setText(QStringLiteral("Reading and writing data stream"));
+        view_->statusChanged(QStringLiteral("Reading and writing data stream"));
         page.shownReading = true;
     }
 }
 
-void Form1::showReceivedThrottled() {
+void Round::showReceivedThrottled() {
     if (page_->sinceShown.elapsed() < kRefreshMs) return;
-    showReceived(page_->wholeSize);
+    view_->received(bytes_received, page_->wholeSize);
     page_->sinceShown.restart();
-}
-
-void Form1::showReceived(qint64 wholeSize) {
-    const qint64 kb = bytes_received / 1024;
-    if (ProgressBar2->maximum() >= kb) ProgressBar2->setValue(progressValue(kb));
-    received_kb = (bytes_received + 512) / 1024;
-    Label8->setText(scheduler::sizeText(bytes_received));
-    Label10->setText(ProgressBar2->isVisibleTo(this) ? scheduler::sizeText(wholeSize)
-                                                     : QStringLiteral(" NON"));
 }
 
 // The relative ".jpg" links found while the body arrived, in order; none when
 // there were too many to keep (the saved page is then read again).
-std::optional<QList<QByteArray>> Form1::pictureLinks() {
+std::optional<QList<QByteArray>> Round::pictureLinks() {
     if (!page_->linksKept) return std::nullopt;
     QList<QByteArray> links = std::move(page_->links);
     links += page_->scanner.finish();
@@ -197,22 +266,25 @@ std::optional<QList<QByteArray>> Form1::pictureLinks() {
 
 // Every relative ".jpg" link of the saved page, fetched and saved beside it as
 // <page>1.jpg, <page>2.jpg, ...
-void Form1::fetchPictures(const QString& page, const std::optional<QList<QByteArray>>& links) {
+void Round::fetchPictures(const QString& page, const std::optional<QList<QByteArray>>& links) {
     qint64 pictures = 0;
     const auto fetch = [&](const QList<QByteArray>& found) {
         for (const QByteArray& link : found) {
             ++pictures;
-            const QString address = scheduler::pictureAddress(Label3->text(), link);
-            win<Dialog4>()->Label10->setVisible(true);
-            Label7[1]->setText(QStringLiteral("Picture in progress.."));
+            const QString address = scheduler::pictureAddress(current_address, link);
+            view_->pictureStarts(pictures);
+            view_->statusChanged(QStringLiteral("Picture in progress.."));
             // Whole or not at all, like the page; no flush to the disk each time.
             // It goes to the file piece by piece: a picture of any size costs
             // little memory.
             platform::AtomicWriter picture(page + QString::number(pictures) +
                                            QStringLiteral(".jpg"));
-            Inet2->OpenURL(address, [&picture](const QByteArray& piece) { picture.write(piece); });
-            win<Dialog4>()->Label10->setVisible(false);
-            Label12->setText(QString::number(pictures));
+            qint64 size = 0;
+            Inet2->OpenURL(address, [&picture, &size](const QByteArray& piece) {
+                picture.write(piece);
+                size += piece.size();
+            });
+            view_->pictureSaved(pictures, size);
             picture.commit();
         }
     };
@@ -230,25 +302,21 @@ void Form1::fetchPictures(const QString& page, const std::optional<QList<QByteAr
 // A failed request, or a failure while its page was written or scanned: the
 // row is marked and the round goes on. A row passed over because it is not due
 // this hour comes here too, silently.
-void Form1::errorPath() {
+void Round::errorPath() {
     page_.reset();  // the file beside the target goes; the target stays as it was
     for (;;) {
-        Timer1->stop();
         if (transfer_started) {
             round_all_ok = false;
             Inet1->Cancel();
-            Label7[1]->setText(QStringLiteral("File error"));
-            Label8->clear();
-            Label10->clear();
-            markLast(QStringLiteral("ERROR"));
             try {
                 writeLog(false);
             } catch (...) {
                 // The error line is all that could be said; the round goes on without it.
             }
-            selectLast();
+            view_->rowEnded(RowEnd::Failed);
+        } else {
+            view_->rowEnded(RowEnd::Passed);
         }
-        shrinkDropBar(true);
         try {
             nextRow();
             return;
@@ -258,15 +326,26 @@ void Form1::errorPath() {
     }
 }
 
-void Form1::nextRow() {
+void Round::nextRow() {
     if (!due_rows.atEnd()) due_rows.MoveNext();
     busca_base_datos();
 }
 
-void Form1::shrinkDropBar(bool onlyWithAddress) {
-    Dialog4* bar = win<Dialog4>();
-    if (bar->geometryTw.height() == kRolledUp) return;
-    if (onlyWithAddress && bar->Text1->text().isEmpty()) return;
-    bar->geometryTw.walkHeight(1215, 810);
-    bar->label13Tw.setTop(240);
+void Round::endRound(bool allOk) {
+    round_finished = true;
+    view_->roundFinished(allOk);
+    emit roundEnded(allOk);
 }
+
+// One line per outcome in downloads.log in the working folder, only while the
+// log is on: with it off no file is touched.
+void Round::writeLog(bool ok) {
+    if (log_enabled != 1) return;
+    const QDateTime now = platform::Clock::now();
+    platform::FileSystem::AppendLine(
+        QStringLiteral("downloads.log"),
+        scheduler::logLine(ok, platform::Clock::shortDate(now), platform::Clock::longTime(now),
+                           current_address));
+}
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#include "app/once.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+
+#include "engine/messages.h"
+#include "engine/round.h"
+#include "platform/clock.h"
+#include "platform/inet.h"
+#include "platform/settings.h"
+#include "schedule/schedule.h"
+#include "scheduler/rules/hours.h"
+
+namespace {
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "kavo: %s\n", qPrintable(message));
+    return 1;
+}
+
+}  // namespace
+
+int runOnce() {
+    if (schedule::needsCreation()) {
+        try {
+            schedule::create(QStringLiteral("Bdatos"));
+        } catch (const std::exception&) {
+            return fail(engine::kCannotBuildSchedule);
+        }
+    }
+    platform::Inet pages;
+    platform::Inet pictures;
+    engine::Round round(&pages, &pictures);
+    round.log_enabled =
+        scheduler::readsAsNumber(platform::GetSetting(schedule::kSettingsApp,
+                                                      schedule::kDebugSection, schedule::kLogKey),
+                                 1)
+            ? 1
+            : 0;
+    QObject::connect(&pages, &platform::Inet::StateChanged, &round,
+                     [&round](int state) { round.Inet1_StateChanged(state); });
+    QObject::connect(
+        &round, &engine::Round::roundEnded, &round,
+        [](bool allOk) { QCoreApplication::exit(allOk ? 0 : 1); }, Qt::QueuedConnection);
+    int status = 0;
+    QTimer::singleShot(0, &round, [&round, &status] {
+        try {
+            round.tick(platform::Clock::now());
+        } catch (...) {
+            status = fail(engine::kNoConnection);
+            QCoreApplication::exit(1);
+        }
+    });
+    const int exitCode = QCoreApplication::exec();
+    return status ? status : exitCode;
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "platform/database.h"
+#include "platform/files.h"
+#include "platform/inet.h"
+#include "scheduler/rules/picturescan.h"
+
+// The round engine: at each new hour it walks the rows due, fetches each page
+// to its target (beside it first, renamed over it once whole; a dated name
+// when copies are kept), finds the picture links while the page arrives,
+// fetches the pictures, and writes the log line. It knows no window: whoever
+// shows a round follows it through a RoundView.
+namespace engine {
+
+// How one row of a round ended.
+enum class RowEnd {
+    Ok,      // the page and its pictures are saved
+    Failed,  // the row was started and failed
+    Passed,  // not due this hour: passed over without a download
+};
+
+// What a round tells as it goes. Every call is optional: the default does
+// nothing, which is all a round without windows (kavo --once) needs.
+class RoundView {
+public:
+    virtual ~RoundView() = default;
+    virtual void roundBegins(qint64 /*dueDownloads*/) {}
+    // A due row is about to be requested; job 1 is the first of the round.
+    virtual void downloadStarts(qint64 /*job*/, const QString& /*address*/,
+                                const QString& /*target*/) {}
+    // Its request is on its way.
+    virtual void downloadRequested(qint64 /*job*/) {}
+    virtual void statusChanged(const QString& /*text*/) {}
+    virtual void connecting() {}
+    // The first bytes of the body: the target this run writes (a dated name
+    // when copies are kept) and the announced size, none when unannounced.
+    virtual void pageOpened(const QString& /*target*/, std::optional<qint64> /*wholeSize*/) {}
+    virtual void received(qint64 /*bytes*/, qint64 /*wholeSize*/) {}
+    virtual void pageArrived() {}
+    virtual void pictureStarts(qint64 /*number*/) {}
+    virtual void pictureSaved(qint64 /*number*/, qint64 /*bytes*/) {}
+    virtual void rowEnded(RowEnd /*how*/) {}
+    virtual void roundFinished(bool /*allOk*/) {}
+};
+
+class Round : public QObject {
+    Q_OBJECT
+public:
+    // Inet1 fetches the pages, Inet2 the pictures; neither is owned. The
+    // caller routes Inet1's StateChanged to Inet1_StateChanged.
+    Round(platform::Inet* Inet1, platform::Inet* Inet2, QObject* parent = nullptr);
+    ~Round() override;
+
+    void setView(RoundView* view) { view_ = view ? view : &silent_; }
+
+    // A tick of the scheduler: opens the schedule and reads the hour of now.
+    // At a new hour the round of the rows due now begins. Returns whether
+    // this tick saw a new hour. Throws when the schedule cannot be opened or
+    // read, or the first due row cannot be requested.
+    bool tick(const QDateTime& now);
+
+    // A state of the page request. Returns false when no round is running to
+    // take it.
+    bool Inet1_StateChanged(int State);
+
+    // Cancels the page request still running; the round goes no further.
+    void stop();
+
+    // State of the round
+    std::unique_ptr<platform::Database> schedule_db;
+    platform::Recordset due_rows;
+    QString previous_hour;  // the hour code of the tick before
+    QString current_hour;
+    bool round_finished = false;
+    bool transfer_started = false;
+    qint64 job_number = 0;
+    QString current_address;
+    QString target_path;
+    QString keep_copies_flag;
+    qint64 bytes_received = 0;
+    int log_enabled = 0;
+    bool round_all_ok = true;  // every download started in this round ended "OK"
+    // Picture links found while a page arrives are kept up to about this much
+    // memory; the links of a page with more are found by reading it again.
+    qint64 kept_link_bytes = 4 * 1024 * 1024;
+
+signals:
+    // The round begun by a tick is over: its rows are exhausted, or none was due.
+    void roundEnded(bool allOk);
+
+private:
+    void startFirstDownload();
+    void busca_base_datos();
+    void issueRequest();
+    void transferCompleted();
+    void bodyArrived();
+    void openPage();
+    void takeBytes(const QByteArray& bytes);
+    void showReceivedThrottled();
+    std::optional<QList<QByteArray>> pictureLinks();
+    void fetchPictures(const QString& page, const std::optional<QList<QByteArray>>& links);
+    void errorPath();
+    void nextRow();
+    void endRound(bool allOk);
+    void writeLog(bool ok);
+
+    platform::Inet* Inet1;
+    platform::Inet* Inet2;
+    RoundView silent_;
+    RoundView* view_ = &silent_;
+    QString due_sql;
+
+    // The page of the current download while its body arrives: the file that
+    // takes the target's place once the body is complete, and the picture
+    // links found in it so far.
+    struct PageStream {
+        explicit PageStream(const QString& file) : writer(file) {}
+        platform::AtomicWriter writer;
+        QByteArray block;  // bytes gathered for the next write
+        qint64 wholeSize = 2;
+        QElapsedTimer sinceShown;
+        bool shownReading = false;
+        scheduler::PictureScanner scanner;
+        QList<QByteArray> links;
+        qint64 linkBytes = 0;
+        bool linksKept = true;  // false: too many to keep; the saved page is scanned again
+    };
+    std::unique_ptr<PageStream> page_;
+};
+
+}  // namespace engine
