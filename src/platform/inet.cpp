@@ -170,8 +170,9 @@ QByteArray certificateSetting(const char* variable, const char* builtIn) {
 
 struct Inet::Private : CurlMulti::Owner {
     Inet* q;
-    std::shared_ptr<CurlMulti> driver = CurlMulti::acquire();
-    CURL* easy = curl_easy_init();
+    // Made for the first request: a control that never fetches costs nothing.
+    std::shared_ptr<CurlMulti> driver;
+    CURL* easy = nullptr;
     curl_slist* requestHeaders = curl_slist_append(nullptr, "Accept-Encoding: identity");
     char curlError[CURL_ERROR_SIZE] = {};
     bool inDriver = false;
@@ -197,6 +198,20 @@ struct Inet::Private : CurlMulti::Owner {
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     explicit Private(Inet* owner) : q(owner) {
+        inactivity.setSingleShot(true);
+        QObject::connect(&inactivity, &QTimer::timeout, q, [this] { checkActivity(); });
+    }
+
+    ~Private() {
+        leaveDriver();
+        if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(requestHeaders);
+    }
+
+    void prepare() {
+        if (easy) return;
+        driver = CurlMulti::acquire();
+        easy = curl_easy_init();
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, hop by hop
@@ -209,14 +224,6 @@ struct Inet::Private : CurlMulti::Owner {
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Private::onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-        inactivity.setSingleShot(true);
-        QObject::connect(&inactivity, &QTimer::timeout, q, [this] { checkActivity(); });
-    }
-
-    ~Private() {
-        leaveDriver();
-        curl_easy_cleanup(easy);
-        curl_slist_free_all(requestHeaders);
     }
 
     void post(int state) {
@@ -297,6 +304,7 @@ struct Inet::Private : CurlMulti::Owner {
 
     // One hop: the address asked for, or where a redirect sent us.
     void request(const QUrl& url) {
+        prepare();
         current = url;
         status = 0;
         reason.clear();
