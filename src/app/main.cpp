@@ -1,30 +1,15 @@
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QPointer>
 #include <QTimer>
-#include <cstring>
 
+#include "app/commandline.h"
+#include "app/instance.h"
 #include "app/registry.h"
+#include "platform/display.h"
 #include "scheduler/form1.h"
 
-namespace {
-
-// A run for cron or a systemd timer has no display: it goes headless by
-// itself. This is decided before the application object exists.
-void headlessWhenAskedToRunOnce(int argc, char* argv[]) {
-    bool once = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--once") == 0) once = true;
-    if (once && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
-    headlessWhenAskedToRunOnce(argc, argv);
+    platform::chooseDisplayPlatform(app::mayRunHeadless(argc, argv));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kavo"));
     QApplication::setApplicationVersion(QStringLiteral(KAVO_VERSION));
@@ -32,24 +17,18 @@ int main(int argc, char* argv[]) {
     // registry has no window left, not when the last visible one closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "KAVO, a download scheduler: fetches scheduled gallery pages and their pictures."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption once(
-        QStringLiteral("once"),
-        QStringLiteral("Run the round of the current hour at once, then exit: status 0 when every "
-                       "download started ended OK, 1 otherwise."));
-    parser.addOption(once);
-    parser.process(app);
+    const app::CommandLine command = app::readCommandLine(app);
+    if (command.autostart) return app::switchStartAtLogin(*command.autostart);
+    if (command.dataFolder && !app::enterDataFolder()) return 1;
+    app::Instance instance;
+    if (const std::optional<int> status = instance.holdFolder(command.once)) return *status;
 
     Registry& registry = Registry::instance();
     QObject::connect(
         &registry, &Registry::lastWindowUnloaded, &app, [] { QApplication::exit(0); },
         Qt::QueuedConnection);
 
-    const bool runOnce = parser.isSet(once);
+    const bool runOnce = command.once;
     QPointer<Form1> form = win<Form1>();
     int status = 0;
     if (runOnce) {
