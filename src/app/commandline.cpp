@@ -22,11 +22,11 @@ void say(FILE* stream, const QString& line) {
 }  // namespace
 
 bool mayRunHeadless(int argc, char* argv[]) {
+    static const QList<QByteArray> headless = {"--once",     "--autostart", "--help", "-h",
+                                               "--help-all", "--version",   "-v"};
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
-        if (argument == QByteArray("--") + kOnce || argument == QByteArray("--") + kAutostart ||
-            argument.startsWith(QByteArray("--") + kAutostart + '='))
-            return true;
+        if (headless.contains(argument) || argument.startsWith("--autostart=")) return true;
     }
     return false;
 }

@@ -14,7 +14,7 @@ struct CommandLine {
 };
 
 // Before the application object exists: whether the arguments ask for a run
-// that can do without a display (--once, --autostart).
+// that can do without a display (--once, --autostart, --help, --version).
 bool mayRunHeadless(int argc, char* argv[]);
 
 // Reads the application's arguments. --help, --version and a mistaken

@@ -137,6 +137,20 @@ private slots:
         QVERIFY(!QFileInfo::exists(autostartFile()));
     }
 
+    void printsWithoutADisplay_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QByteArray>("printed");
+        QTest::newRow("--help") << QStringLiteral("--help") << QByteArray("--autostart <on|off>");
+        QTest::newRow("--version") << QStringLiteral("--version") << QByteArray("kavo 2.");
+    }
+    void printsWithoutADisplay() {
+        QFETCH(QString, argument);
+        QFETCH(QByteArray, printed);
+        const Ended ended = runKavo(kBuilt, {argument});
+        QCOMPARE(ended.exitCode, 0);
+        QVERIFY2(ended.out.contains(printed), ended.out.constData());
+    }
+
     void dataFolderHoldsTheSchedule_data() {
         QTest::addColumn<bool>("option");
         QTest::addColumn<bool>("xdgDataHome");
