@@ -1,14 +1,18 @@
 # Reliability: the fault-injection tests drive the built program, and the
 # fuzzers of the pure rules build on demand.
 
-# Tests under tests/faults/ start the real program: they get its path and
-# build it first.
+# Tests that start the real program (every test under tests/faults/, and the
+# start-up tests of the app) get its path and build it first.
 if(KAVO_BUILD_TESTS)
   file(GLOB KAVO_FAULT_TESTS CONFIGURE_DEPENDS tests/faults/tst_*.cpp)
+  set(KAVO_PROGRAM_TESTS app_tst_instance app_tst_startatlogin)
   foreach(test_source ${KAVO_FAULT_TESTS})
     get_filename_component(test_name ${test_source} NAME_WE)
-    target_compile_definitions(faults_${test_name} PRIVATE KAVO_BINARY="$<TARGET_FILE:kavo>")
-    add_dependencies(faults_${test_name} kavo)
+    list(APPEND KAVO_PROGRAM_TESTS faults_${test_name})
+  endforeach()
+  foreach(target ${KAVO_PROGRAM_TESTS})
+    target_compile_definitions(${target} PRIVATE KAVO_BINARY="$<TARGET_FILE:kavo>")
+    add_dependencies(${target} kavo)
   endforeach()
 endif()
 

@@ -1,51 +1,49 @@
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QPointer>
-#include <cstring>
 
+#include "app/commandline.h"
+#include "app/instance.h"
 #include "app/once.h"
 #include "app/registry.h"
+#include "platform/display.h"
 #include "scheduler/form1.h"
 
 namespace {
 
-// --once runs without any window, so it is known before the application
-// object is made: a run for cron or a systemd timer needs no display.
-bool runsOnce(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--once") == 0) return true;
-    return false;
-}
-
-void parseCommandLine(const QCoreApplication& app) {
+void nameTheProgram() {
     QCoreApplication::setApplicationName(QStringLiteral("kavo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KAVO_VERSION));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "KAVO, a download scheduler: fetches scheduled gallery pages and their pictures."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption(QCommandLineOption(
-        QStringLiteral("once"),
-        QStringLiteral("Run the round of the current hour at once, without any window, then "
-                       "exit: status 0 when every download started ended OK, 1 otherwise.")));
-    parser.process(app);
+}
+
+// --once, --autostart, --help and --version make no window: a core
+// application serves them, so no display and no platform plugin is needed.
+int runWithoutWindows(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    nameTheProgram();
+    const app::CommandLine command = app::readCommandLine(app);
+    if (command.autostart) return app::switchStartAtLogin(*command.autostart);
+    if (!command.once) return 0;
+    if (command.dataFolder && !app::enterDataFolder()) return 1;
+    app::Instance instance;
+    if (const std::optional<int> status = instance.holdFolder(true)) return *status;
+    return runOnce();
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (runsOnce(argc, argv)) {
-        QCoreApplication app(argc, argv);
-        parseCommandLine(app);
-        return runOnce();
-    }
+    if (app::mayRunHeadless(argc, argv)) return runWithoutWindows(argc, argv);
 
+    platform::chooseDisplayPlatform(false);
     QApplication app(argc, argv);
-    parseCommandLine(app);
+    nameTheProgram();
     // Most windows are hidden most of the time: the program ends when the
     // registry has no window left, not when the last visible one closes.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    const app::CommandLine command = app::readCommandLine(app);
+    if (command.dataFolder && !app::enterDataFolder()) return 1;
+    app::Instance instance;
+    if (const std::optional<int> status = instance.holdFolder(false)) return *status;
 
     Registry& registry = Registry::instance();
     QObject::connect(

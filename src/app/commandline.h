@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+
+class QCoreApplication;
+
+namespace app {
+
+// What the command line asks for.
+struct CommandLine {
+    bool once = false;
+    bool dataFolder = false;
+    std::optional<bool> autostart;  // --autostart on / off
+};
+
+// Before the application object exists: whether the arguments ask for a run
+// that can do without a display (--once, --autostart, --help, --version).
+bool mayRunHeadless(int argc, char* argv[]);
+
+// Reads the application's arguments. --help, --version and a mistaken
+// argument print and end the program, as QCommandLineParser does.
+CommandLine readCommandLine(const QCoreApplication& app);
+
+// --autostart on|off: writes or removes the start at login; the exit status.
+int switchStartAtLogin(bool on);
+
+// --data-folder: false, with a line on stderr, when the folder is unusable.
+bool enterDataFolder();
+
+}  // namespace app

@@ -1,0 +1,87 @@
+#include "app/instance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdio>
+
+#include "app/registry.h"
+#include "dropbar/dialog4.h"
+#include "scheduler/form1.h"
+
+namespace app {
+
+namespace {
+
+// Answers of a holder.
+const QByteArray kShown = "shown";
+const QByteArray kNotShown = "not shown";
+const QByteArray kRunningOnce = "once";
+
+// A holder that neither answers nor goes away in this time is given up on.
+constexpr int kSilentHolderMs = 30000;
+
+void say(const QString& line) {
+    std::fputs(qPrintable(QStringLiteral("kavo: ") + line + QLatin1Char('\n')), stderr);
+}
+
+// What a later start in the same folder asks of the running program: its drop
+// bar and main window on top, as the bar's own button shows the main window.
+QByteArray showWindows() {
+    Dialog4* bar = win<Dialog4>();
+    bar->setVisible(true);
+    bar->Image1_Click();
+    Form1* form = win<Form1>();
+    for (QWidget* window : {static_cast<QWidget*>(bar), static_cast<QWidget*>(form)}) {
+        window->raise();
+        window->activateWindow();
+    }
+    return bar->isVisible() && form->isVisible() ? kShown : kNotShown;
+}
+
+}  // namespace
+
+Instance::Instance() : lock_(QDir::currentPath()) {}
+
+std::optional<int> Instance::holdFolder(bool once) {
+    const QString folder = QDir::toNativeSeparators(lock_.folder());
+    if (once) {
+        if (!lock_.tryHold()) {
+            say(QStringLiteral("another KAVO holds %1; nothing done").arg(folder));
+            return kFolderHeld;
+        }
+        lock_.listen([] { return kRunningOnce; });
+        return std::nullopt;
+    }
+
+    bool toldWaiting = false;
+    QElapsedTimer silence;
+    silence.start();
+    for (;;) {
+        if (lock_.tryHold()) {
+            lock_.listen(showWindows);
+            return std::nullopt;
+        }
+        const QByteArray answer = lock_.call(2000);
+        if (answer == kShown || answer == kNotShown) {
+            say(answer == kShown
+                    ? QStringLiteral("KAVO already runs in %1: its drop bar and main window are "
+                                     "shown")
+                          .arg(folder)
+                    : QStringLiteral("KAVO already runs in %1").arg(folder));
+            return 0;
+        }
+        if (answer == kRunningOnce) {
+            silence.restart();
+            if (!toldWaiting)
+                say(QStringLiteral("a round runs in %1; KAVO starts when it ends").arg(folder));
+            toldWaiting = true;
+        } else if (silence.hasExpired(kSilentHolderMs)) {
+            say(QStringLiteral("another KAVO holds %1 and does not answer").arg(folder));
+            return kFolderHeld;
+        }
+        QThread::msleep(200);
+    }
+}
+
+}  // namespace app
