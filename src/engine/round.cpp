@@ -43,24 +43,22 @@ Round::~Round() = default;
 
 bool Round::tick(const QDateTime& now) {
     schedule_db = schedule::open();
-    const QString day = scheduler::dayName(scheduler::weekdayNumber(now.date()));
+    const int weekday = scheduler::weekdayNumber(now.date());
     previous_hour = current_hour;
     current_hour = scheduler::hourCode(now.time());
     if (previous_hour == current_hour) return false;
 
-    // A round begins. The day name comes from the fixed table, never from input.
+    // A round begins.
     round_all_ok = true;
-    due_sql = QStringLiteral("SELECT * FROM URL_COPY ") + QStringLiteral(" WHERE ") + day +
-              QStringLiteral("=1");
     qint64 count = 0;
-    for (due_rows = schedule_db->OpenRecordset(due_sql); !due_rows.atEnd(); due_rows.MoveNext())
-        count += scheduler::countHour(due_rows.text(QStringLiteral("Hora")), current_hour);
+    for (due_rows = schedule::onDay(*schedule_db, weekday); !due_rows.atEnd(); due_rows.MoveNext())
+        count += scheduler::countHour(due_rows.text(QStringLiteral("HORA")), current_hour);
     view_->roundBegins(count);
 
     transfer_started = false;
-    due_rows = schedule_db->OpenRecordset(due_sql);
+    due_rows = schedule::onDay(*schedule_db, weekday);
     while (!due_rows.atEnd() && !transfer_started) {
-        if (scheduler::containsHour(due_rows.text(QStringLiteral("Hora")), current_hour))
+        if (scheduler::containsHour(due_rows.text(QStringLiteral("HORA")), current_hour))
             startFirstDownload();
         else
             due_rows.MoveNext();
@@ -75,9 +73,9 @@ bool Round::tick(const QDateTime& now) {
 void Round::startFirstDownload() {
     transfer_started = true;
     job_number = 1;
-    current_address = due_rows.text(QStringLiteral("origen"));
-    target_path = due_rows.text(QStringLiteral("destino"));
-    keep_copies_flag = due_rows.text(QStringLiteral("sobreescribir"));
+    current_address = due_rows.text(QStringLiteral("ORIGEN"));
+    target_path = due_rows.text(QStringLiteral("DESTINO"));
+    keep_copies_flag = due_rows.text(QStringLiteral("SOBREESCRIBIR"));
     view_->downloadStarts(job_number, current_address, target_path);
     bytes_received = 0;
     round_finished = false;
@@ -96,10 +94,10 @@ void Round::busca_base_datos() {
     // Nothing of this row is started yet, whatever fails while reading it.
     transfer_started = false;
     view_->statusChanged(QStringLiteral("Looking for download..."));
-    const QString hora = due_rows.text(QStringLiteral("hora"));
-    const QString origen = due_rows.text(QStringLiteral("origen"));
-    const QString destino = due_rows.text(QStringLiteral("destino"));
-    keep_copies_flag = due_rows.text(QStringLiteral("sobreescribir"));
+    const QString hora = due_rows.text(QStringLiteral("HORA"));
+    const QString origen = due_rows.text(QStringLiteral("ORIGEN"));
+    const QString destino = due_rows.text(QStringLiteral("DESTINO"));
+    keep_copies_flag = due_rows.text(QStringLiteral("SOBREESCRIBIR"));
     view_->statusChanged(QStringLiteral("Connecting..."));
 
     if (scheduler::containsHour(hora, current_hour)) {

@@ -116,7 +116,6 @@ private:
     platform::Inet* Inet2;
     RoundView silent_;
     RoundView* view_ = &silent_;
-    QString due_sql;
 
     // The page of the current download while its body arrives: the file that
     // takes the target's place once the body is complete, and the picture

@@ -2,6 +2,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/settings.h"
+#include "scheduler/rules/hours.h"
 
 namespace schedule {
 
@@ -9,12 +10,33 @@ using platform::Database;
 using platform::FieldDef;
 using platform::FieldType;
 
+namespace {
+
+const QString kDayColumns[7] = {QStringLiteral("LUNES"),   QStringLiteral("MARTES"),
+                                QStringLiteral("MIERCOLES"), QStringLiteral("JUEVES"),
+                                QStringLiteral("VIERNES"), QStringLiteral("SABADO"),
+                                QStringLiteral("DOMINGO")};
+
+QVariantList valuesAfterAddress(const Row& row) {
+    QVariantList values{row.destino};
+    for (int day : row.days) values << day;
+    values << row.sobreescribir << row.hora;
+    return values;
+}
+
+QList<Row> rowsOf(platform::Recordset rows) {
+    QList<Row> out;
+    for (; !rows.atEnd(); rows.MoveNext()) out.append(rowAt(rows));
+    return out;
+}
+
+}  // namespace
+
 QList<FieldDef> urlCopyFields() {
     QList<FieldDef> fields{{QStringLiteral("ORIGEN"), FieldType::Text, 255},
                            {QStringLiteral("DESTINO"), FieldType::Text, 255}};
-    for (const char* day : {"LUNES", "MARTES", "MIERCOLES", "JUEVES", "VIERNES", "SABADO",
-                            "DOMINGO", "SOBREESCRIBIR"})
-        fields.append({QString::fromLatin1(day), FieldType::Integer, 0});
+    for (const QString& day : kDayColumns) fields.append({day, FieldType::Integer, 0});
+    fields.append({QStringLiteral("SOBREESCRIBIR"), FieldType::Integer, 0});
     fields.append({QStringLiteral("HORA"), FieldType::Text, 100});
     return fields;
 }
@@ -45,6 +67,60 @@ std::unique_ptr<Database> create(const QString& baseName) {
     if (!db->hasTable(kTableName)) db->CreateTable(kTableName, urlCopyFields());
     platform::SaveSetting(kSettingsApp, kBindingsSection, kNameKey, kDefaultFileName);
     return db;
+}
+
+
+void insert(Database& db, const Row& row) {
+    db.Execute(QStringLiteral("INSERT INTO URL_COPY (ORIGEN, DESTINO, LUNES, MARTES, MIERCOLES, "
+                              "JUEVES, VIERNES, SABADO, DOMINGO, SOBREESCRIBIR, HORA) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               QVariantList{row.origen} + valuesAfterAddress(row));
+}
+
+int update(Database& db, const QString& address, const Row& row) {
+    return db.Execute(QStringLiteral("UPDATE URL_COPY SET DESTINO = ?, LUNES = ?, MARTES = ?, "
+                                     "MIERCOLES = ?, JUEVES = ?, VIERNES = ?, SABADO = ?, "
+                                     "DOMINGO = ?, SOBREESCRIBIR = ?, HORA = ? WHERE ORIGEN = ?"),
+                      valuesAfterAddress(row) << address);
+}
+
+int remove(Database& db, const QString& address) {
+    return db.Execute(QStringLiteral("DELETE FROM URL_COPY WHERE ORIGEN = ?"), {address});
+}
+
+QList<Row> all(Database& db) {
+    return rowsOf(db.OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY")));
+}
+
+std::optional<Row> find(Database& db, const QString& address) {
+    const platform::Recordset rows =
+        db.OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY WHERE ORIGEN = ?"), {address});
+    if (rows.atEnd()) return std::nullopt;
+    return rowAt(rows);
+}
+
+platform::Recordset onDay(Database& db, int weekday) {
+    // The column comes from the fixed table, never from input.
+    const QString column = scheduler::dayName(weekday);
+    return db.OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY WHERE ") + column +
+                            QStringLiteral(" = 1"));
+}
+
+QList<Row> dueAt(Database& db, int weekday, const QString& hourCode) {
+    QList<Row> due;
+    for (const Row& row : rowsOf(onDay(db, weekday)))
+        if (scheduler::containsHour(row.hora, hourCode)) due.append(row);
+    return due;
+}
+
+Row rowAt(const platform::Recordset& rows) {
+    Row row;
+    row.origen = rows.text(QStringLiteral("ORIGEN"));
+    row.destino = rows.text(QStringLiteral("DESTINO"));
+    for (int d = 0; d < 7; ++d) row.days[d] = rows.field(kDayColumns[d]).toInt();
+    row.sobreescribir = rows.field(QStringLiteral("SOBREESCRIBIR")).toInt();
+    row.hora = rows.text(QStringLiteral("HORA"));
+    return row;
 }
 
 }  // namespace schedule

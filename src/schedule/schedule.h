@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/database.h"
 
@@ -43,5 +45,33 @@ std::unique_ptr<platform::Database> open();
 // else fails with the file left untouched. The setting is written only after
 // the table exists. Throws platform::DbError or platform::FsError.
 std::unique_ptr<platform::Database> create(const QString& baseName);
+
+// One scheduled download, as stored.
+struct Row {
+    QString origen;              // the address
+    QString destino;             // the target file
+    std::array<int, 7> days{};   // LUNES ... DOMINGO, Monday first: 1 on that day
+    int sobreescribir = 0;       // 1: an existing target is kept, a dated copy is written
+    QString hora;                // the hour codes, "08" "13" ... run together
+
+    bool operator==(const Row&) const = default;
+};
+
+// The statements on URL_COPY; every text is bound, never spliced into SQL.
+// Each throws platform::DbError when the database refuses it.
+void insert(platform::Database& db, const Row& row);
+// Rows whose address is the given text exactly: changed to row (its address
+// stays) or removed. Both return how many rows that was.
+int update(platform::Database& db, const QString& address, const Row& row);
+int remove(platform::Database& db, const QString& address);
+QList<Row> all(platform::Database& db);
+// The first row stored under an address, none when there is none.
+std::optional<Row> find(platform::Database& db, const QString& address);
+// The rows of a weekday (1 Sunday ... 7 Saturday), in stored order, as a
+// snapshot to walk; its fields are those of Row by their column names.
+platform::Recordset onDay(platform::Database& db, int weekday);
+// The rows due on a weekday at an hour code ("00" ... "23").
+QList<Row> dueAt(platform::Database& db, int weekday, const QString& hourCode);
+Row rowAt(const platform::Recordset& rows);  // the row a recordset stands on
 
 }  // namespace schedule
