@@ -7,6 +7,7 @@
 #include "newgallery.h"
 #include "platform/settings.h"
 #include "support/hostfiles.h"
+#include "support/mouse.h"
 
 using namespace newgallery;
 
@@ -458,6 +459,20 @@ private slots:
         f->aceptar->click();
         QCOMPARE(rows().size(), 2);
         QCOMPARE(Registry::instance().loaded<Dialog6>(), prompt);
+        QCOMPARE(prompt->Label1->text(), kSaved);
+    }
+
+    // A double click on OK is one save: one row, the prompt, no message.
+    void doubleClickOnOkSavesOnce() {
+        Form2* f = openForm2();
+        f->Text1->setText("http://h.com/p.htm");
+        f->Check4->setChecked(true);
+        choose(f, "15:00");
+        sandbox::doubleClick(f->aceptar);
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(message(), QString());
+        Dialog6* prompt = Registry::instance().loaded<Dialog6>();
+        QVERIFY(prompt && prompt->isVisible());
         QCOMPARE(prompt->Label1->text(), kSaved);
     }
 

@@ -12,6 +12,7 @@
 #include "notices/dialog2.h"
 #include "platform/settings.h"
 #include "schedule/schedule.h"
+#include "support/mouse.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -327,6 +328,20 @@ private slots:
         f->Image34->click();
         QCOMPARE(message(), kNoHour);
         QCOMPARE(prompt(), kChanged);
+    }
+
+    // A double click on Change is one change: its prompt, no hour message.
+    void doubleClickOnChangeChangesOnce() {
+        insert(kGallery);
+        Form3* f = openForm3();
+        pick(f, kGallery.origen);
+        f->Text2->setText(QStringLiteral("C:\\twice\\x.htm"));
+        sandbox::doubleClick(f->Image34);
+        QCOMPARE(message(), QString());
+        QCOMPARE(prompt(), kChanged);
+        QCOMPARE(storedRows(),
+                 QStringList{line({kGallery.origen, QStringLiteral("C:\\twice\\x.htm"),
+                                   kGallery.days, 1, QStringLiteral("0823")})});
     }
 
     void changeUntouchedWritesHoursInListOrder() {
