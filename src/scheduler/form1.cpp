@@ -306,7 +306,12 @@ void Form1::Image5_Click() {
     form->raise();
 }
 
-void Form1::Image6_Click() { win<Dialog5>()->setVisible(true); }
+void Form1::Image6_Click() {
+    Dialog5* help = win<Dialog5>();
+    help->setVisible(true);
+    help->raise();
+    help->activateWindow();
+}
 
 void Form1::Label10_Click() {
     setWindowState(windowState() | Qt::WindowMinimized);
