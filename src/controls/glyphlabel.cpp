@@ -1,5 +1,6 @@
 #include "controls/glyphlabel.h"
 
+#include <QCheckBox>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -41,4 +42,11 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !pressed_) return;
     pressed_ = false;
     if (rect().contains(event->position().toPoint())) emit clicked();
+}
+
+ClickLabel* boxCaption(const QString& text, QCheckBox* box, QWidget* parent) {
+    auto* label = new ClickLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QObject::connect(label, &ClickLabel::clicked, box, &QCheckBox::toggle);
+    return label;
 }

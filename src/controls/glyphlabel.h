@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+class QCheckBox;
+
 // A plain label that reports clicks (captions that act as buttons). A double
 // click is one click: its second press is not a press of its own.
 class ClickLabel : public QLabel {
@@ -20,6 +22,10 @@ protected:
 private:
     bool pressed_ = false;
 };
+
+// The caption of a check box: a click on it ticks or clears the box, as the
+// box's own text would.
+ClickLabel* boxCaption(const QString& text, QCheckBox* box, QWidget* parent);
 
 // A label whose caption the program reads and writes ("1"/"0", "<", "XXX"
 // frames, "3"/"4", "x") as an old symbol font would have drawn them: text()

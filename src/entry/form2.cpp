@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/registry.h"
+#include "controls/glyphlabel.h"
 #include "dropbar/dialog4.h"
 #include "entry/dialog6.h"
 #include "entry/folders.h"
@@ -102,8 +103,11 @@ void Form2::buildPanels() {
     daysHeading = heading(QStringLiteral("   Download days"));
     const char* dayNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                               "Friday", "Saturday", "Sunday"};
-    for (int day = 0; day < 7; ++day) dayCaptions[day] = caption(QLatin1String(dayNames[day]));
-    overwriteCaption = caption(QStringLiteral("Don't overwrite the downloaded files"));
+    const std::array<QCheckBox*, 7> boxes{Check1, Check2, Check3, Check4, Check5, Check6, Check7};
+    for (int day = 0; day < 7; ++day)
+        dayCaptions[day] = boxCaption(QLatin1String(dayNames[day]), boxes[day], this);
+    overwriteCaption =
+        boxCaption(QStringLiteral("Don't overwrite the downloaded files"), Check8, this);
     for (QFrame*& frame : panels) frame = panel(this);
     setStyleSheet(QStringLiteral(
         "QFrame#panel { background: #e9eef6; border: 1px solid #9fb1cc; border-radius: 4px; }"));
@@ -140,8 +144,6 @@ void Form2::buildPanels() {
         QFrame* frame = panels[3];
         auto* grid = new QGridLayout(frame);
         grid->addWidget(daysHeading, 0, 0, 1, 8);
-        const std::array<QCheckBox*, 7> boxes{Check1, Check2, Check3, Check4,
-                                              Check5, Check6, Check7};
         for (int day = 0; day < 7; ++day) {
             grid->addWidget(dayCaptions[day], 1, day, Qt::AlignHCenter);
             grid->addWidget(boxes[day], 2, day, Qt::AlignHCenter);

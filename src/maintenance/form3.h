@@ -63,8 +63,12 @@ public:
     void Image22_Click();
     void Image23_Click();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fillDownloadList();
     void loadHours(const QString& hora);
     std::array<QCheckBox*, 7> dayBoxes() const;
+    bool pickAgain_ = false;  // the press fell on the entry already selected
 };

@@ -79,6 +79,22 @@ private slots:
             for (QWidget* w : onPanel[i]) QCOMPARE(w->parentWidget(), f->panels[i]);
     }
 
+    // Each caption ticks and clears its box, as in "Update gallery data".
+    void captionsTickTheirBoxes_data() {
+        QTest::addColumn<int>("box");  // 0..6 Monday..Sunday, 7 the overwrite box
+        for (int box = 0; box < 8; ++box) QTest::addRow("caption %d", box) << box;
+    }
+    void captionsTickTheirBoxes() {
+        QFETCH(int, box);
+        Form2* f = openForm2();
+        QLabel* const caption = box < 7 ? f->dayCaptions[box] : f->overwriteCaption;
+        QCheckBox* const ticked = box < 7 ? dayBoxes(f)[box] : f->Check8;
+        QTest::mouseClick(caption, Qt::LeftButton);
+        QVERIFY(ticked->isChecked());
+        QTest::mouseClick(caption, Qt::LeftButton);
+        QVERIFY(!ticked->isChecked());
+    }
+
     // What the URL box and the target box show as the address changes.
     void addressProposesTarget_data() {
         QTest::addColumn<QString>("address");

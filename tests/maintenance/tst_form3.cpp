@@ -22,6 +22,7 @@ const QString kNoTarget = QStringLiteral("You have to give me a file to store th
 const QString kNoDay = QStringLiteral("A download day is needed");
 const QString kNoHour = QStringLiteral("A download hour is needed");
 const QString kNotStored = QStringLiteral("The file name has non valid chars.");
+const QString kGone = QStringLiteral("The download does not exist any more.");
 const QString kChanged =
     QStringLiteral("Download changed.\r\n\r\nAre you going to change more downloads?");
 const QString kDeleted =
@@ -265,6 +266,12 @@ private slots:
         QTest::newRow("every hour")
             << "000102030405060708091011121314151617181920212223" << SelectorSet::hourLabels();
         QTest::newRow("08 and midnight") << "0800" << QStringList{"00:00", "08:00"};
+        // HORA holds 100 characters: every one of its 50 slots is read.
+        QTest::newRow("a code in the 26th slot")
+            << QString(48, ' ') + "0017" << QStringList{"00:00", "17:00"};
+        QTest::newRow("codes after 25 blank slots")
+            << QString(50, ' ') + "0723" << QStringList{"07:00", "23:00"};
+        QTest::newRow("code in the last slot") << QString(98, ' ') + "21" << QStringList{"21:00"};
     }
     void pickLoadsTheRow() {
         QFETCH(QString, hora);
@@ -295,6 +302,45 @@ private slots:
         QCOMPARE(texts(f->List2), (QStringList{"00:00", "12:00"}));
         QCOMPARE(texts(f->List1), hoursExcept({"00:00", "12:00"}));
         QCOMPARE(message(), QString());
+    }
+
+    // A click on the entry already picked loads its row again, throwing the
+    // edits away.
+    void clickOnThePickedEntryPicksAgain() {
+        insert(kGallery);
+        insert(kOther);
+        Form3* f = openForm3();
+        pick(f, kGallery.origen);
+        f->Text2->setText(QStringLiteral("C:\\edited\\x.htm"));
+        setDays(f, QStringLiteral("0000001"));
+        f->Check5->setChecked(false);
+        f->Image30->click();
+        QVERIFY(f->List3->item(rowOf(f, kGallery.origen))->isSelected());
+
+        pick(f, kGallery.origen);
+        QCOMPARE(f->Text2->text(), kGallery.destino);
+        QCOMPARE(days(f), kGallery.days);
+        QVERIFY(f->Check5->isChecked());
+        QCOMPARE(texts(f->List2), (QStringList{"08:00", "23:00"}));
+        QCOMPARE(texts(f->List1), hoursExcept({"08:00", "23:00"}));
+    }
+
+    // Each caption ticks and clears its box, as in "New gallery".
+    void captionsTickTheirBoxes_data() {
+        QTest::addColumn<int>("box");  // 0..6 Monday..Sunday, 7 "Don't overwrite"
+        for (int box = 0; box < 8; ++box) QTest::addRow("caption %d", box) << box;
+    }
+    void captionsTickTheirBoxes() {
+        QFETCH(int, box);
+        Form3* f = openForm3();
+        QLabel* const captions[] = {f->Label14, f->Label15, f->Label16, f->Label17,
+                                    f->Label18, f->Label19, f->Label20, f->Label13};
+        QCheckBox* const boxes[] = {f->Check9,  f->Check10, f->Check11, f->Check12,
+                                    f->Check13, f->Check14, f->Check15, f->Check5};
+        QTest::mouseClick(captions[box], Qt::LeftButton);
+        QVERIFY(boxes[box]->isChecked());
+        QTest::mouseClick(captions[box], Qt::LeftButton);
+        QVERIFY(!boxes[box]->isChecked());
     }
 
     void changeWritesEveryColumn() {
@@ -374,6 +420,23 @@ private slots:
         changed.destino = QStringLiteral("C:\\both\\x.htm");
         changed.hora = QStringLiteral("0823");
         QCOMPARE(storedRows(), (QStringList{line(changed), line(kOther), line(changed)}));
+    }
+
+    // Change on a row deleted since the pick: nothing written, the window
+    // says so and lists what is stored now.
+    void changeOfAVanishedRow() {
+        insert(kGallery);
+        insert(kOther);
+        Form3* f = openForm3();
+        pick(f, kGallery.origen);
+        schedule::open()->Execute(QStringLiteral("DELETE FROM URL_COPY WHERE ORIGEN=?"),
+                                  {kGallery.origen});
+        f->Image34->click();
+        QCOMPARE(message(), kGone);
+        QCOMPARE(prompt(), QString());
+        QCOMPARE(storedRows(), QStringList{line(kOther)});
+        QCOMPARE(texts(f->List3), QStringList{kOther.origen});
+        QVERIFY(f->List3->selectedItems().isEmpty());
     }
 
     void changeChecksInOrder_data() {
