@@ -275,7 +275,8 @@ void Dialog4::paintEvent(QPaintEvent*) {
 }
 
 void Dialog4::Form_Load() {
-    geometryTw.setRect(twips::screenWidth() - kFullWidth, 0, kFullWidth, kUnrolledHeight);
+    geometryTw.setRect(twips::screenRight() - kFullWidth, twips::screenTop(), kFullWidth,
+                       kUnrolledHeight);
     minimiza->setText(QStringLiteral("1"));
     Text2->setText(QStringLiteral("1"));
     Timer1->start();
@@ -311,9 +312,10 @@ void Dialog4::Image3_Click() {
 }
 
 // Slide: in to a strip at the right edge, or out to full width. Positions are
-// wide integers, so a screen of any width works.
+// wide integers, so a screen of any width works; w is the primary screen's
+// right edge, which is its width when it starts at the left of the desktop.
 void Dialog4::Image5_Click() {
-    const qint64 w = twips::screenWidth();
+    const qint64 w = twips::screenRight();
     if (Text2->text() != QStringLiteral("1")) {
         geometryTw.walkLeft(w - kStripWidth, w - kFullWidth - kStripWidth);
         geometryTw.walkWidth(kStripWidth, kFullWidth);

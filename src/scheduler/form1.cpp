@@ -220,7 +220,7 @@ void Form1::Form_Load() {
         bar->minimiza->setText(QStringLiteral("0"));
         ignore_bar_click = true;
         Check2->setChecked(true);
-        const qint64 w = twips::screenWidth();
+        const qint64 w = twips::screenRight();
         bar->geometryTw.walkLeft(w - 6030, w - 225);
         bar->geometryTw.walkWidth(6030, 225);
         bar->geometryTw.walkHeight(810, 263);
