@@ -11,6 +11,7 @@
 #include "controls/logo.h"
 #include "dropbar/barpictures.h"
 #include "dropbar/droptargets.h"
+#include "dropbar/rules/droptext.h"
 #include "entry/form2.h"
 #include "entry/selectors.h"
 #include "maintenance/form3.h"
@@ -60,14 +61,15 @@ QPixmap pictureFor(BarPicture kind, const QWidget* w) {
     return barPicture(kind, w->size(), qApp->devicePixelRatio());
 }
 
-// The text a drop carries: its plain text, else the first address of its URL
-// list (some browsers and file managers send only that), else nothing.
+// The text a drop carries: the first line of its plain text, else the first
+// address of its URL list (some browsers and file managers send only that),
+// else nothing.
 std::optional<QString> droppedText(const QMimeData* data) {
     if (!data) return std::nullopt;
     // Not hasText(): Qt counts an address list as text and would join them all.
     if (data->hasFormat(QStringLiteral("text/plain")) ||
         data->hasFormat(QStringLiteral("text/plain;charset=utf-8")))
-        return data->text();
+        return droptext::firstLine(data->text());
     if (data->hasUrls() && !data->urls().isEmpty())
         return data->urls().first().toString(QUrl::FullyEncoded);
     return std::nullopt;
