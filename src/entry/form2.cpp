@@ -28,6 +28,7 @@ const QString kHttps = QStringLiteral("https://");
 const QString kNotWeb = QStringLiteral("The URL is not starting with http://");
 const QString kNeedBoth = QStringLiteral("A source and a target is needed.");
 const QString kBadName = QStringLiteral("The file name has non valid chars");
+const QString kNoFileName = QStringLiteral("A file name is needed at the end of the target");
 const QString kNoDay = QStringLiteral("A donwload day is needed");
 const QString kNoHour = QStringLiteral("A download hour is needed");
 const QString kPathError = QStringLiteral(
@@ -215,6 +216,10 @@ void Form2::aceptar_Click() {
         if (filled) {
             const auto parts = targetpath::split(target);
             if (!parts) pathFailure(target, "no folder part");
+            if (parts->file.isEmpty()) {  // the scheduler could never write it
+                ShowMessage(kNoFileName);
+                return;
+            }
             folders::create(parts->folder);  // refuses a target without a drive root
             badName = targetpath::hasInvalidFileChars(parts->file);
         }

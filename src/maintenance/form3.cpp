@@ -11,6 +11,7 @@
 #include "app/registry.h"
 #include "controls/glyphlabel.h"
 #include "entry/dialog7.h"
+#include "entry/rules/targetpath.h"
 #include "entry/selectors.h"
 #include "maintenance/dialog1.h"
 #include "notices/dialog2.h"
@@ -274,6 +275,11 @@ void Form3::Image26_Click() { Dialog1::OpenFor(Text2->text(), kEmptyTargetFolder
 void Form3::Image34_Click() {
     if (Text2->text().isEmpty() || !row_chosen) {
         ShowMessage(row_chosen ? kNoTarget : kSelectFirst);
+        return;
+    }
+    const auto parts = targetpath::split(trimEnd(Text2->text()));
+    if (parts && parts->file.isEmpty()) {  // a folder: the scheduler could never write it
+        ShowMessage(kNoTarget);
         return;
     }
     if (!selectors->anyDay()) {

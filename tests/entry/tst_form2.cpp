@@ -16,6 +16,7 @@ namespace {
 const QString kPathError = QStringLiteral(
     "The file name or the path name has non valid chars.\r\n"
     "Check there is not already a file named just the same.");
+const QString kNoFileName = QStringLiteral("A file name is needed at the end of the target");
 const QString kPickerFallback = QStringLiteral(
     "The file name or the path name has non valid chars. A default path and file has been "
     "asigned. You can choose a new file name.\r\n"
@@ -118,6 +119,12 @@ private slots:
         QTest::newRow("emptied") << ""
                                  << "http://"
                                  << "c:\\KAVODownloads\\principal.htm";
+        QTest::newRow("port") << "http://h.com:8080/g/"
+                              << "http://h.com:8080/g/"
+                              << "c:\\KAVODownloads\\h.com+8080\\g\\principal.htm";
+        QTest::newRow("a dot for a host") << "http://."
+                                          << "http://."
+                                          << "c:\\KAVODownloads\\principal.htm";
         QTest::newRow("dot segments dropped") << "http://h.com/../../x.htm"
                                               << "http://h.com/../../x.htm"
                                               << "c:\\KAVODownloads\\h.com\\x.htm";
@@ -225,9 +232,14 @@ private slots:
             << link << "\\KAVODownloads\\p.htm" << true << true << kPathError << "" << false;
         QTest::newRow("network path")
             << link << "\\\\srv\\share\\p.htm" << true << true << kPathError << "" << false;
-        QTest::newRow("port in the folder")
-            << "http://h.com:8080/p.htm"
-            << "" << true << true << kPathError << "KAVODownloads" << false;
+        QTest::newRow("colon in a folder")
+            << "http://h.com/a:b/p.htm"
+            << "" << true << true << kPathError << "KAVODownloads/h.com" << false;
+        // A target that names a folder, not a file: nothing made.
+        QTest::newRow("target ending in a backslash")
+            << link << "C:\\gal\\" << true << true << kNoFileName << "" << false;
+        QTest::newRow("drive root only")
+            << link << "C:\\" << true << true << kNoFileName << "" << false;
         QTest::newRow("angle bracket in a folder")
             << link << "C:\\a\\b<c\\p.htm" << true << true << kPathError << "a" << false;
         QTest::newRow("pipe in a folder")
@@ -353,11 +365,11 @@ private slots:
                            "0",
                            "00"}
             << "x";
-        QTest::newRow("target ending in a backslash")
-            << "http://h.com/a"
-            << "C:\\gal\\" << QList<int>{1} << false << QStringList{"12:00"}
-            << QStringList{"http://h.com/a",
-                           "C:\\gal\\",
+        QTest::newRow("port in the host's folder")
+            << "http://h.com:8080/g/p.htm"
+            << "" << QList<int>{1} << false << QStringList{"12:00"}
+            << QStringList{"http://h.com:8080/g/p.htm",
+                           "c:\\KAVODownloads\\h.com+8080\\g\\p.htm",
                            "0",
                            "1",
                            "0",
@@ -367,7 +379,7 @@ private slots:
                            "0",
                            "0",
                            "12"}
-            << "gal";
+            << "KAVODownloads/h.com+8080/g";
         QTest::newRow("file in a drive root")
             << "http://h.com/a"
             << "C:\\page.htm" << QList<int>{5} << false << QStringList{"05:00"}

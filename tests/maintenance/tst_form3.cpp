@@ -459,6 +459,10 @@ private slots:
                                          << "0000000" << false << kNoDay;
         QTest::newRow("no hour") << true << "C:\\a\\b.htm"
                                  << "0000001" << false << kNoHour;
+        QTest::newRow("target without a file name") << true << "C:\\a\\"
+                                                    << "1000000" << true << kNoTarget;
+        QTest::newRow("only blanks after the last backslash") << true << "C:\\a\\  "
+                                                              << "1000000" << true << kNoTarget;
     }
     void changeChecksInOrder() {
         QFETCH(bool, picked);
