@@ -6,12 +6,15 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "app/registry.h"
 #include "controls/glyphlabel.h"
 #include "entry/dialog7.h"
+#include "entry/rules/ownfiles.h"
 #include "entry/rules/targetpath.h"
+#include "entry/rules/webaddress.h"
 #include "entry/selectors.h"
 #include "maintenance/dialog1.h"
 #include "notices/dialog2.h"
@@ -21,6 +24,9 @@ namespace {
 
 const QString kSelectFirst = QStringLiteral("You have to select a source from the list");
 const QString kNoTarget = QStringLiteral("You have to give me a file to store the download");
+const QString kNotRequestable = QStringLiteral("The URL is not a valid web address");
+const QString kOwnFile =
+    QStringLiteral("The target is one of KV's own files (the schedule, the log or the settings)");
 const QString kNoDay = QStringLiteral("A download day is needed");
 const QString kNoHour = QStringLiteral("A download hour is needed");
 const QString kNotStored = QStringLiteral("The file name has non valid chars.");
@@ -272,22 +278,22 @@ void Form3::loadHours(const QString& hora) {
 
 void Form3::Image26_Click() { Dialog1::OpenFor(Text2->text(), kEmptyTargetFolder); }
 
+// Change's checks in their order: the message of the first that fails, or none.
+std::optional<QString> Form3::inputRefusal() const {
+    if (Text2->text().isEmpty() || !row_chosen) return row_chosen ? kNoTarget : kSelectFirst;
+    if (!webaddress::isRequestable(Text1->text())) return kNotRequestable;  // stored elsewhere
+    const QString target = trimEnd(Text2->text());
+    if (ownfiles::isOwnFile(target)) return kOwnFile;
+    const auto parts = targetpath::split(target);
+    if (parts && parts->file.isEmpty()) return kNoTarget;  // the scheduler could never write it
+    if (!selectors->anyDay()) return kNoDay;
+    if (List2->count() == 0) return kNoHour;
+    return std::nullopt;
+}
+
 void Form3::Image34_Click() {
-    if (Text2->text().isEmpty() || !row_chosen) {
-        ShowMessage(row_chosen ? kNoTarget : kSelectFirst);
-        return;
-    }
-    const auto parts = targetpath::split(trimEnd(Text2->text()));
-    if (parts && parts->file.isEmpty()) {  // a folder: the scheduler could never write it
-        ShowMessage(kNoTarget);
-        return;
-    }
-    if (!selectors->anyDay()) {
-        ShowMessage(kNoDay);
-        return;
-    }
-    if (List2->count() == 0) {
-        ShowMessage(kNoHour);
+    if (const std::optional<QString> refused = inputRefusal()) {
+        ShowMessage(*refused);
         return;
     }
     const QString hours = selectors->ReadHours();

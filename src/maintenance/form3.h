@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <array>
+#include <optional>
 
 #include "app/kavowindow.h"
 #include "controls/imagebutton.h"
@@ -67,6 +68,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::optional<QString> inputRefusal() const;
     void fillDownloadList();
     void loadHours(const QString& hora);
     std::array<QCheckBox*, 7> dayBoxes() const;

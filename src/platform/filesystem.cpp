@@ -1,5 +1,7 @@
 #include "platform/filesystem.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,6 +130,28 @@ QString FileSystem::hostPath(const QString& path) {
 
 QString FileSystem::programPath(const QString& hostPath) {
     return toProgramPath(driveMap(), hostPath);
+}
+
+namespace {
+
+// Links resolved; a file not there yet keeps its name under its folder's path.
+QString resolved(const QString& host) {
+    const QFileInfo info(QDir::cleanPath(QFileInfo(host).absoluteFilePath()));
+    const QString whole = info.canonicalFilePath();
+    if (!whole.isEmpty()) return whole;
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+}
+
+}  // namespace
+
+bool FileSystem::sameHostFile(const QString& hostA, const QString& hostB) {
+    if (resolved(hostA) == resolved(hostB)) return true;
+    struct stat a {};
+    struct stat b {};
+    return ::stat(QFile::encodeName(hostA).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(hostB).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 QStringList FileSystem::drives() {

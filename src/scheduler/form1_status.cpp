@@ -2,6 +2,7 @@
 // event log.
 #include "app/registry.h"
 #include "dropbar/dialog4.h"
+#include "entry/rules/ownfiles.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "scheduler/form1.h"
@@ -24,9 +25,8 @@ void Form1::writeLog(bool ok) {
     if (log_enabled != 1) return;
     const QDateTime now = platform::Clock::now();
     platform::FileSystem::AppendLine(
-        QStringLiteral("downloads.log"),
-        scheduler::logLine(ok, platform::Clock::shortDate(now), platform::Clock::longTime(now),
-                           Label3->text()));
+        ownfiles::kLogFile, scheduler::logLine(ok, platform::Clock::shortDate(now),
+                                               platform::Clock::longTime(now), Label3->text()));
 }
 
 void Form1::markLast(const QString& outcome) {

@@ -17,10 +17,18 @@ const QString kPathError = QStringLiteral(
     "The file name or the path name has non valid chars.\r\n"
     "Check there is not already a file named just the same.");
 const QString kNoFileName = QStringLiteral("A file name is needed at the end of the target");
+const QString kNotRequestable = QStringLiteral("The URL is not a valid web address");
+const QString kOwnFile =
+    QStringLiteral("The target is one of KV's own files (the schedule, the log or the settings)");
 const QString kPickerFallback = QStringLiteral(
     "The file name or the path name has non valid chars. A default path and file has been "
     "asigned. You can choose a new file name.\r\n"
     "Check there is not already a file named just the same.");
+
+// A host path written through drive Z:, which is "/".
+QString onDriveZ(const QString& hostPath) {
+    return QStringLiteral("Z:") + QString(hostPath).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
 
 bool hostFolder(const QString& underHome) {
     return QFileInfo(sandbox::home() + "/" + underHome).isDir();
@@ -246,6 +254,37 @@ private slots:
             << link << "C:\\a|b\\p.htm" << true << true << kPathError << "" << false;
         QTest::newRow("a file where a folder goes")
             << link << "C:\\afile\\p.htm" << true << true << kPathError << "" << false;
+        // An address no request can be made for.
+        QTest::newRow("no host") << "http:///x.htm"
+                                 << "C:\\a\\p.htm" << true << true << kNotRequestable << ""
+                                 << false;
+        QTest::newRow("blank in the host")
+            << "http://a b/x.htm"
+            << "C:\\a\\p.htm" << true << true << kNotRequestable << "" << false;
+        QTest::newRow("port without a host")
+            << "http://:80/x.htm"
+            << "C:\\a\\p.htm" << true << true << kNotRequestable << "" << false;
+        QTest::newRow("https without a host")
+            << "https:///x.htm"
+            << "C:\\a\\p.htm" << true << true << kNotRequestable << "" << false;
+        QTest::newRow("port out of range")
+            << "http://h.com:99999/x.htm"
+            << "C:\\a\\p.htm" << true << true << kNotRequestable << "" << false;
+        // The program's own files, bare or through a drive path or a link.
+        const QString work = QDir::currentPath();
+        QTest::newRow("the schedule, bare")
+            << link << "Bdatos.mdb" << true << true << kOwnFile << "" << false;
+        QTest::newRow("the schedule through drive Z:")
+            << link << onDriveZ(work + "/Bdatos.mdb") << true << true << kOwnFile << "" << false;
+        QTest::newRow("the schedule through a linked folder")
+            << link << "C:\\worklink\\Bdatos.mdb" << true << true << kOwnFile << "" << false;
+        QTest::newRow("the log, bare")
+            << link << "downloads.log" << true << true << kOwnFile << "" << false;
+        QTest::newRow("the log through drive Z: and a dot-dot")
+            << link << onDriveZ(work + "/sub/../downloads.log") << true << true << kOwnFile << ""
+            << false;
+        QTest::newRow("the settings file")
+            << link << onDriveZ(sandbox::settingsFile()) << true << true << kOwnFile << "" << false;
         QTest::newRow("address longer than 255")
             << "http://h.com/" + QString(243, 'a') << "C:\\a\\p.htm" << true << true << kPathError
             << "a" << true;
@@ -261,6 +300,9 @@ private slots:
         QFETCH(QString, folderMade);
         QFETCH(bool, hoursBack);
         sandbox::writeBytes(sandbox::home() + "/afile", "a file");
+        QVERIFY(QFile::link(QDir::currentPath(), sandbox::home() + "/worklink"));
+        platform::SaveSetting("VU 6 Zuzizezu Daru", "debug info", "log", "1");
+        const QByteArray settings = sandbox::readBytes(sandbox::settingsFile());
         Form2* f = openForm2();
         f->Text1->setText(address);
         if (f->Text1->text() != address) setRaw(f->Text1, address);
@@ -294,6 +336,7 @@ private slots:
         if (!folderMade.isEmpty()) QVERIFY2(hostFolder(folderMade), qPrintable(folderMade));
         QCOMPARE(sandbox::entriesOf(work), workBefore);  // nothing made beside the database
         QCOMPARE(sandbox::readBytes(sandbox::home() + "/afile"), QByteArray("a file"));
+        QCOMPARE(sandbox::readBytes(sandbox::settingsFile()), settings);
     }
 
     // A saved download, column by column, with its folders made.
@@ -380,6 +423,21 @@ private slots:
                            "0",
                            "12"}
             << "KAVODownloads/h.com+8080/g";
+        QTest::newRow("named like the log, in another folder")
+            << "http://h.com/a"
+            << "C:\\gal\\downloads.log" << QList<int>{2} << false << QStringList{"04:00"}
+            << QStringList{"http://h.com/a",
+                           "C:\\gal\\downloads.log",
+                           "0",
+                           "0",
+                           "1",
+                           "0",
+                           "0",
+                           "0",
+                           "0",
+                           "0",
+                           "04"}
+            << "gal";
         QTest::newRow("file in a drive root")
             << "http://h.com/a"
             << "C:\\page.htm" << QList<int>{5} << false << QStringList{"05:00"}

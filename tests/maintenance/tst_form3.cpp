@@ -23,6 +23,9 @@ const QString kNoDay = QStringLiteral("A download day is needed");
 const QString kNoHour = QStringLiteral("A download hour is needed");
 const QString kNotStored = QStringLiteral("The file name has non valid chars.");
 const QString kGone = QStringLiteral("The download does not exist any more.");
+const QString kNotRequestable = QStringLiteral("The URL is not a valid web address");
+const QString kOwnFile =
+    QStringLiteral("The target is one of KV's own files (the schedule, the log or the settings)");
 const QString kChanged =
     QStringLiteral("Download changed.\r\n\r\nAre you going to change more downloads?");
 const QString kDeleted =
@@ -485,6 +488,46 @@ private slots:
         QCOMPARE(prompt(), QString());
         QCOMPARE(storedRows(), QStringList{line(kGallery)});
         QCOMPARE(texts(f->List2), current);  // a failed check leaves the hours chosen
+    }
+
+    // An address stored by another program that no request can be made for,
+    // or a target naming the program's own files: refused, the row and the
+    // chosen hours kept.
+    void changeRefusesWhatCannotBeFetchedOrWritten_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("expected");
+        const QString gallery = kGallery.origen;
+        QTest::newRow("no host") << "http:///x.htm" << kGallery.destino << kNotRequestable;
+        QTest::newRow("blank in the host")
+            << "http://a b/x.htm" << kGallery.destino << kNotRequestable;
+        QTest::newRow("port without a host")
+            << "http://:80/x.htm" << kGallery.destino << kNotRequestable;
+        QTest::newRow("not a web address")
+            << "ftp://h.com/x.htm" << kGallery.destino << kNotRequestable;
+        QTest::newRow("the schedule, bare") << gallery << "Bdatos.mdb" << kOwnFile;
+        QTest::newRow("the schedule through drive Z:")
+            << gallery << "<work>\\Bdatos.mdb" << kOwnFile;
+        QTest::newRow("the log, blanks after it") << gallery << "downloads.log  " << kOwnFile;
+        QTest::newRow("the settings file")
+            << gallery << "Z:" + sandbox::settingsFile().replace('/', '\\') << kOwnFile;
+    }
+    void changeRefusesWhatCannotBeFetchedOrWritten() {
+        QFETCH(QString, address);
+        QFETCH(QString, target);
+        QFETCH(QString, expected);
+        target.replace("<work>", "Z:" + QDir::currentPath().replace('/', '\\'));
+        platform::SaveSetting("VU 6 Zuzizezu Daru", "debug info", "log", "1");
+        const Row row{address, kGallery.destino, kGallery.days, 1, kGallery.hora};
+        insert(row);
+        Form3* f = openForm3();
+        pick(f, address);
+        f->Text2->setText(target);
+        f->Image34->click();
+        QCOMPARE(message(), expected);
+        QCOMPARE(prompt(), QString());
+        QCOMPARE(storedRows(), QStringList{line(row)});
+        QCOMPARE(texts(f->List2), (QStringList{"08:00", "23:00"}));
     }
 
     void changeRefusedByTheEngineKeepsTheRow_data() {
