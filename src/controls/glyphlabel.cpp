@@ -1,9 +1,10 @@
 #include "controls/glyphlabel.h"
 
+#include <QCheckBox>
 #include <QMouseEvent>
 #include <QPainter>
 
-GlyphLabel::GlyphLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}
+GlyphLabel::GlyphLabel(const QString& caption, QWidget* parent) : ClickLabel(caption, parent) {}
 
 QString GlyphLabel::symbolFor(const QString& caption) {
     QString out;
@@ -30,12 +31,22 @@ void GlyphLabel::paintEvent(QPaintEvent*) {
     p.drawText(contentsRect(), int(alignment()), symbolFor(text()));
 }
 
-void GlyphLabel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+void ClickLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+    QLabel::mousePressEvent(event);
 }
 
+void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+    if (event->button() != Qt::LeftButton || !pressed_) return;
+    pressed_ = false;
+    if (rect().contains(event->position().toPoint())) emit clicked();
+}
+
+ClickLabel* boxCaption(const QString& text, QCheckBox* box, QWidget* parent) {
+    auto* label = new ClickLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QObject::connect(label, &ClickLabel::clicked, box, &QCheckBox::toggle);
+    return label;
 }

@@ -56,6 +56,9 @@ void ImageButton::mouseReleaseEvent(QMouseEvent* event) {
     if (rect().contains(event->position().toPoint())) click();
 }
 
+// The second press of a double click: the first press already counted.
+void ImageButton::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
 void ImageButton::enterEvent(QEnterEvent*) {
     hover_ = true;
     update();

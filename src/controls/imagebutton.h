@@ -4,7 +4,7 @@
 
 // A button that is a picture of one word (OK, Cancel, Change, Delete, Folder,
 // ALL), drawn at run time: light letters on a dark plate. A single click is
-// the press.
+// the press; a double click is one press too.
 class ImageButton : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +20,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
 

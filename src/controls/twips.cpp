@@ -17,10 +17,23 @@ int toPixels(qint64 tw) { return int(std::llround(double(tw) / perPixel())); }
 
 qint64 fromPixels(qint64 px) { return std::llround(double(px) * perPixel()); }
 
-qint64 screenWidth() {
+namespace {
+
+QRect primaryGeometry() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return fromPixels(screen ? screen->geometry().width() : 1024);
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
+
+}  // namespace
+
+qint64 screenWidth() { return fromPixels(primaryGeometry().width()); }
+
+qint64 screenRight() {
+    const QRect g = primaryGeometry();
+    return fromPixels(g.x()) + fromPixels(g.width());
+}
+
+qint64 screenTop() { return fromPixels(primaryGeometry().y()); }
 
 }  // namespace twips
 

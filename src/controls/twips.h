@@ -11,6 +11,10 @@ double perPixel();                  // from the primary screen's logical DPI
 int toPixels(qint64 tw);
 qint64 fromPixels(qint64 px);
 qint64 screenWidth();               // primary screen width in twips
+// The primary screen's right and top edges in desktop coordinates, in twips:
+// other screens may lie left of or above it.
+qint64 screenRight();
+qint64 screenTop();
 
 }  // namespace twips
 

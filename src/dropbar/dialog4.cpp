@@ -11,6 +11,7 @@
 #include "controls/logo.h"
 #include "dropbar/barpictures.h"
 #include "dropbar/droptargets.h"
+#include "dropbar/rules/droptext.h"
 #include "entry/form2.h"
 #include "entry/selectors.h"
 #include "maintenance/form3.h"
@@ -60,14 +61,15 @@ QPixmap pictureFor(BarPicture kind, const QWidget* w) {
     return barPicture(kind, w->size(), qApp->devicePixelRatio());
 }
 
-// The text a drop carries: its plain text, else the first address of its URL
-// list (some browsers and file managers send only that), else nothing.
+// The text a drop carries: the first line of its plain text, else the first
+// address of its URL list (some browsers and file managers send only that),
+// else nothing.
 std::optional<QString> droppedText(const QMimeData* data) {
     if (!data) return std::nullopt;
     // Not hasText(): Qt counts an address list as text and would join them all.
     if (data->hasFormat(QStringLiteral("text/plain")) ||
         data->hasFormat(QStringLiteral("text/plain;charset=utf-8")))
-        return data->text();
+        return droptext::firstLine(data->text());
     if (data->hasUrls() && !data->urls().isEmpty())
         return data->urls().first().toString(QUrl::FullyEncoded);
     return std::nullopt;
@@ -275,7 +277,8 @@ void Dialog4::paintEvent(QPaintEvent*) {
 }
 
 void Dialog4::Form_Load() {
-    geometryTw.setRect(twips::screenWidth() - kFullWidth, 0, kFullWidth, kUnrolledHeight);
+    geometryTw.setRect(twips::screenRight() - kFullWidth, twips::screenTop(), kFullWidth,
+                       kUnrolledHeight);
     minimiza->setText(QStringLiteral("1"));
     Text2->setText(QStringLiteral("1"));
     Timer1->start();
@@ -311,9 +314,10 @@ void Dialog4::Image3_Click() {
 }
 
 // Slide: in to a strip at the right edge, or out to full width. Positions are
-// wide integers, so a screen of any width works.
+// wide integers, so a screen of any width works; w is the primary screen's
+// right edge, which is its width when it starts at the left of the desktop.
 void Dialog4::Image5_Click() {
-    const qint64 w = twips::screenWidth();
+    const qint64 w = twips::screenRight();
     if (Text2->text() != QStringLiteral("1")) {
         geometryTw.walkLeft(w - kStripWidth, w - kFullWidth - kStripWidth);
         geometryTw.walkWidth(kStripWidth, kFullWidth);

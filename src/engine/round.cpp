@@ -1,5 +1,6 @@
 #include "engine/round.h"
 
+#include "entry/rules/ownfiles.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "schedule/schedule.h"
@@ -341,7 +342,7 @@ void Round::writeLog(bool ok) {
     if (log_enabled != 1) return;
     const QDateTime now = platform::Clock::now();
     platform::FileSystem::AppendLine(
-        QStringLiteral("downloads.log"),
+        ownfiles::kLogFile,
         scheduler::logLine(ok, platform::Clock::shortDate(now), platform::Clock::longTime(now),
                            current_address));
 }

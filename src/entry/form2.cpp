@@ -7,12 +7,16 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
 
 #include "app/registry.h"
+#include "controls/glyphlabel.h"
 #include "dropbar/dialog4.h"
 #include "entry/dialog6.h"
 #include "entry/folders.h"
+#include "entry/rules/ownfiles.h"
 #include "entry/rules/targetpath.h"
+#include "entry/rules/webaddress.h"
 #include "entry/selectors.h"
 #include "maintenance/dialog1.h"
 #include "notices/dialog2.h"
@@ -26,7 +30,11 @@ const QString kHttps = QStringLiteral("https://");
 
 const QString kNotWeb = QStringLiteral("The URL is not starting with http://");
 const QString kNeedBoth = QStringLiteral("A source and a target is needed.");
+const QString kNotRequestable = QStringLiteral("The URL is not a valid web address");
+const QString kOwnFile =
+    QStringLiteral("The target is one of KV's own files (the schedule, the log or the settings)");
 const QString kBadName = QStringLiteral("The file name has non valid chars");
+const QString kNoFileName = QStringLiteral("A file name is needed at the end of the target");
 const QString kNoDay = QStringLiteral("A donwload day is needed");
 const QString kNoHour = QStringLiteral("A download hour is needed");
 const QString kPathError = QStringLiteral(
@@ -102,8 +110,11 @@ void Form2::buildPanels() {
     daysHeading = heading(QStringLiteral("   Download days"));
     const char* dayNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                               "Friday", "Saturday", "Sunday"};
-    for (int day = 0; day < 7; ++day) dayCaptions[day] = caption(QLatin1String(dayNames[day]));
-    overwriteCaption = caption(QStringLiteral("Don't overwrite the downloaded files"));
+    const std::array<QCheckBox*, 7> boxes{Check1, Check2, Check3, Check4, Check5, Check6, Check7};
+    for (int day = 0; day < 7; ++day)
+        dayCaptions[day] = boxCaption(QLatin1String(dayNames[day]), boxes[day], this);
+    overwriteCaption =
+        boxCaption(QStringLiteral("Don't overwrite the downloaded files"), Check8, this);
     for (QFrame*& frame : panels) frame = panel(this);
     setStyleSheet(QStringLiteral(
         "QFrame#panel { background: #e9eef6; border: 1px solid #9fb1cc; border-radius: 4px; }"));
@@ -140,8 +151,6 @@ void Form2::buildPanels() {
         QFrame* frame = panels[3];
         auto* grid = new QGridLayout(frame);
         grid->addWidget(daysHeading, 0, 0, 1, 8);
-        const std::array<QCheckBox*, 7> boxes{Check1, Check2, Check3, Check4,
-                                              Check5, Check6, Check7};
         for (int day = 0; day < 7; ++day) {
             grid->addWidget(dayCaptions[day], 1, day, Qt::AlignHCenter);
             grid->addWidget(boxes[day], 2, day, Qt::AlignHCenter);
@@ -201,31 +210,31 @@ bool Form2::eventFilter(QObject* watched, QEvent* event) {
 
 void Form2::Image18_Click() { Dialog1::OpenFor(Text2->text(), kPickerRoot); }
 
+// The input checks in their order: the message of the first that fails, or
+// none. The target's folders are made before its file name is judged; a
+// target without a folder part, or a folder that cannot be made, throws.
+std::optional<QString> Form2::inputRefusal(const QString& address, const QString& target) {
+    if (!address.startsWith(kHttp) && !address.startsWith(kHttps)) return kNotWeb;
+    if (address == kHttp || address == kHttps || target.isEmpty()) return kNeedBoth;
+    if (!webaddress::isRequestable(address)) return kNotRequestable;
+    if (ownfiles::isOwnFile(target)) return kOwnFile;
+    const auto parts = targetpath::split(target);
+    if (!parts) pathFailure(target, "no folder part");
+    if (parts->file.isEmpty()) return kNoFileName;  // the scheduler could never write it
+    folders::create(parts->folder);                 // refuses a target without a drive root
+    if (targetpath::hasInvalidFileChars(parts->file)) return kBadName;
+    if (!selectors->anyDay()) return kNoDay;
+    if (List2->count() == 0) return kNoHour;
+    return std::nullopt;
+}
+
 void Form2::aceptar_Click() {
     const QString address = Text1->text();
     const QString target = Text2->text();
-    const bool web = address.startsWith(kHttp) || address.startsWith(kHttps);
-    const bool bare = address == kHttp || address == kHttps;
-    const bool filled = !address.isEmpty() && !bare && !target.isEmpty() && web;
     std::unique_ptr<platform::Database> db;
     try {
-        bool badName = false;
-        if (filled) {
-            const auto parts = targetpath::split(target);
-            if (!parts) pathFailure(target, "no folder part");
-            folders::create(parts->folder);  // refuses a target without a drive root
-            badName = targetpath::hasInvalidFileChars(parts->file);
-        }
-        if (!filled || badName) {
-            ShowMessage(badName ? kBadName : !web ? kNotWeb : kNeedBoth);
-            return;
-        }
-        if (!selectors->anyDay()) {
-            ShowMessage(kNoDay);
-            return;
-        }
-        if (List2->count() == 0) {
-            ShowMessage(kNoHour);
+        if (const std::optional<QString> refused = inputRefusal(address, target)) {
+            ShowMessage(*refused);
             return;
         }
         const QString hours = selectors->ReadHours();

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <array>
+#include <optional>
 
 #include "app/kavowindow.h"
 #include "controls/imagebutton.h"
@@ -61,6 +62,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::optional<QString> inputRefusal(const QString& address, const QString& target);
     void buildPanels();
     void closeWithoutSaving();
 };

@@ -3,12 +3,18 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <exception>
+#include <optional>
+#include <utility>
 
 #include "app/registry.h"
 #include "controls/glyphlabel.h"
 #include "entry/dialog7.h"
+#include "entry/rules/ownfiles.h"
+#include "entry/rules/targetpath.h"
+#include "entry/rules/webaddress.h"
 #include "entry/selectors.h"
 #include "maintenance/dialog1.h"
 #include "notices/dialog2.h"
@@ -18,9 +24,13 @@ namespace {
 
 const QString kSelectFirst = QStringLiteral("You have to select a source from the list");
 const QString kNoTarget = QStringLiteral("You have to give me a file to store the download");
+const QString kNotRequestable = QStringLiteral("The URL is not a valid web address");
+const QString kOwnFile =
+    QStringLiteral("The target is one of KV's own files (the schedule, the log or the settings)");
 const QString kNoDay = QStringLiteral("A download day is needed");
 const QString kNoHour = QStringLiteral("A download hour is needed");
 const QString kNotStored = QStringLiteral("The file name has non valid chars.");
+const QString kGone = QStringLiteral("The download does not exist any more.");
 const QString kChanged =
     QStringLiteral("Download changed.\r\n\r\nAre you going to change more downloads?");
 const QString kDeleted =
@@ -44,13 +54,6 @@ QLabel* newHeading(const QString& text, QWidget* parent) {
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
-    return label;
-}
-
-// A caption that ticks its box when clicked, as the box itself would.
-QLabel* newBoxCaption(const QString& text, QCheckBox* box, QWidget* parent) {
-    auto* label = new ClickLabel(text, parent);
-    QObject::connect(label, &ClickLabel::clicked, box, &QCheckBox::toggle);
     return label;
 }
 
@@ -82,7 +85,7 @@ Form3::Form3() {
     Image26 = new ImageButton(QStringLiteral("Folder"), target);
     Image26->setEnabled(false);
     Check5 = new QCheckBox(target);
-    Label13 = newBoxCaption(QStringLiteral("Don't overwrite"), Check5, target);
+    Label13 = boxCaption(QStringLiteral("Don't overwrite"), Check5, target);
     auto* targetLayout = new QGridLayout(target);
     targetLayout->addWidget(Label2, 0, 0);
     targetLayout->addWidget(Text2, 0, 1);
@@ -128,7 +131,7 @@ Form3::Form3() {
     QLabel** captions[] = {&Label14, &Label15, &Label16, &Label17, &Label18, &Label19, &Label20};
     const auto boxes = dayBoxes();
     for (int d = 0; d < 7; ++d) {
-        *captions[d] = newBoxCaption(dayNames[d], boxes[d], days);
+        *captions[d] = boxCaption(dayNames[d], boxes[d], days);
         daysLayout->addWidget(*captions[d], 1, d, Qt::AlignHCenter);
         daysLayout->addWidget(boxes[d], 2, d, Qt::AlignHCenter);
         daysLayout->setColumnStretch(d, 1);
@@ -159,10 +162,24 @@ Form3::Form3() {
     connect(List3, &QListWidget::itemSelectionChanged, this, [this] {
         if (!List3->selectedItems().isEmpty()) List3_Click();
     });
+    // A click on the entry already selected changes no selection: it picks again.
+    List3->viewport()->installEventFilter(this);
+    connect(List3, &QListWidget::itemClicked, this, [this] {
+        if (std::exchange(pickAgain_, false)) List3_Click();
+    });
     connect(Image26, &ImageButton::clicked, this, &Form3::Image26_Click);
     connect(Image34, &ImageButton::clicked, this, &Form3::Image34_Click);
     connect(Image22, &ImageButton::clicked, this, &Form3::Image22_Click);
     connect(Image23, &ImageButton::clicked, this, &Form3::Image23_Click);
+}
+
+bool Form3::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == List3->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QListWidgetItem* item =
+            List3->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        pickAgain_ = item && item->isSelected();
+    }
+    return KavoWindow::eventFilter(watched, event);
 }
 
 std::array<QCheckBox*, 7> Form3::dayBoxes() const {
@@ -241,11 +258,11 @@ void Form3::List3_Click() {
     loadHours(hora);
 }
 
-// 25 two-character slots; each hour found goes from the available list to the
-// chosen one.
+// Every two-character slot the value holds (HORA takes 100 characters, so up
+// to 50); each hour found goes from the available list to the chosen one.
 void Form3::loadHours(const QString& hora) {
-    for (int slot = 0; slot < 25; ++slot) {
-        const QString code = hora.mid(slot * 2, 2);
+    for (qsizetype at = 0; at < hora.size(); at += 2) {
+        const QString code = hora.mid(at, 2);
         if (code == QStringLiteral("  ")) continue;
         const QString label = code + QStringLiteral(":00");
         if (label.trimmed() == QStringLiteral(":00")) continue;
@@ -261,31 +278,44 @@ void Form3::loadHours(const QString& hora) {
 
 void Form3::Image26_Click() { Dialog1::OpenFor(Text2->text(), kEmptyTargetFolder); }
 
+// Change's checks in their order: the message of the first that fails, or none.
+std::optional<QString> Form3::inputRefusal() const {
+    if (Text2->text().isEmpty() || !row_chosen) return row_chosen ? kNoTarget : kSelectFirst;
+    if (!webaddress::isRequestable(Text1->text())) return kNotRequestable;  // stored elsewhere
+    const QString target = trimEnd(Text2->text());
+    if (ownfiles::isOwnFile(target)) return kOwnFile;
+    const auto parts = targetpath::split(target);
+    if (parts && parts->file.isEmpty()) return kNoTarget;  // the scheduler could never write it
+    if (!selectors->anyDay()) return kNoDay;
+    if (List2->count() == 0) return kNoHour;
+    return std::nullopt;
+}
+
 void Form3::Image34_Click() {
-    if (Text2->text().isEmpty() || !row_chosen) {
-        ShowMessage(row_chosen ? kNoTarget : kSelectFirst);
-        return;
-    }
-    if (!selectors->anyDay()) {
-        ShowMessage(kNoDay);
-        return;
-    }
-    if (List2->count() == 0) {
-        ShowMessage(kNoHour);
+    if (const std::optional<QString> refused = inputRefusal()) {
+        ShowMessage(*refused);
         return;
     }
     const QString hours = selectors->ReadHours();
+    int changed = 0;
     try {
         auto db = schedule::open();
         QVariantList params{trimEnd(Text2->text())};
         for (const QCheckBox* box : dayBoxes()) params << (box->isChecked() ? 1 : 0);
         params << (Check5->isChecked() ? 1 : 0) << hours << Text1->text();
-        db->Execute(QStringLiteral("UPDATE URL_COPY SET DESTINO=?,Lunes=?,Martes=?,Miercoles=?,"
-                                   "Jueves=?,Viernes=?,Sabado=?,Domingo=?,sobreescribir=?,"
-                                   "Hora=? WHERE Origen=?"),
-                    params);
+        changed =
+            db->Execute(QStringLiteral("UPDATE URL_COPY SET DESTINO=?,Lunes=?,Martes=?,Miercoles=?,"
+                                       "Jueves=?,Viernes=?,Sabado=?,Domingo=?,sobreescribir=?,"
+                                       "Hora=? WHERE Origen=?"),
+                        params);
     } catch (const std::exception&) {
         ShowMessage(kNotStored);
+        return;
+    }
+    if (changed == 0) {
+        // Deleted since it was picked, by another window or program.
+        ShowMessage(kGone);
+        fillDownloadList();
         return;
     }
     Dialog7::Ask(kChanged);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <array>
+#include <optional>
 
 #include "app/kavowindow.h"
 #include "controls/imagebutton.h"
@@ -63,8 +64,13 @@ public:
     void Image22_Click();
     void Image23_Click();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    std::optional<QString> inputRefusal() const;
     void fillDownloadList();
     void loadHours(const QString& hora);
     std::array<QCheckBox*, 7> dayBoxes() const;
+    bool pickAgain_ = false;  // the press fell on the entry already selected
 };

@@ -96,6 +96,10 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
     return KavoWindow::eventFilter(watched, event);
 }
 
+// Only OK closes the notice: a close asked of the window itself (a window
+// manager's key or menu) leaves it up.
+void Dialog::titleBarClose() {}
+
 void Dialog::Image2_Click() {
     if (Check1->isChecked())
         platform::SaveSetting(schedule::kSettingsApp, schedule::kDebugSection, schedule::kNoticeKey,

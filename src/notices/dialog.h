@@ -29,5 +29,6 @@ public:
     void Image2_Click();
 
 protected:
+    void titleBarClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

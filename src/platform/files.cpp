@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -37,12 +39,44 @@ QFileDevice::Permissions targetPermissions(const QString& targetHost) {
     return permissions;
 }
 
+// The longest file name, in bytes, that the usual file systems take.
+constexpr qsizetype kNameMax = 255;
+constexpr qsizetype kRandomChars = 6;  // the XXXXXX of the temporary name
+
+qsizetype nameBytes(const QString& name) { return QFile::encodeName(name).size(); }
+
+// The temporary name beside a target, without its random end: "<name>.kavopart-".
+// When that would not fit, the name is cut short and a digest of the whole name
+// follows it, so the temporary name fits whenever the target's own name does
+// and still belongs to that one target.
+QString partPrefix(const QString& targetName) {
+    const QString plain = targetName + AtomicWriter::kPartMarker;
+    if (nameBytes(plain) + kRandomChars <= kNameMax) return plain;
+    const QByteArray digest =
+        QCryptographicHash::hash(targetName.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    const QString tail = QLatin1Char('.') + QString::fromLatin1(digest) + AtomicWriter::kPartMarker;
+    QString cut = targetName;
+    while (!cut.isEmpty() && nameBytes(cut + tail) + kRandomChars > kNameMax) {
+        cut.chop(1);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);  // never half a character
+    }
+    return cut + tail;
+}
+
 bool isPartOf(const QString& name, const QString& targetName) {
-    const QString prefix = targetName + AtomicWriter::kPartMarker;
-    if (!name.startsWith(prefix) || name.size() != prefix.size() + 6) return false;
+    const QString prefix = partPrefix(targetName);
+    if (!name.startsWith(prefix) || name.size() != prefix.size() + kRandomChars) return false;
     for (QChar c : QStringView(name).mid(prefix.size()))
         if (!c.isLetterOrNumber() || c.unicode() > 127) return false;
     return true;
+}
+
+// A target made read-only is left alone, as a delete of it would fail on
+// Windows; the owner's write bit counts even for a user whom modes do not bind.
+bool readOnly(const QString& targetHost) {
+    const QFileInfo info(targetHost);
+    return info.isFile() && (!info.permissions().testFlag(QFileDevice::WriteOwner) ||
+                             ::access(QFile::encodeName(targetHost).constData(), W_OK) != 0);
 }
 
 }  // namespace
@@ -50,9 +84,11 @@ bool isPartOf(const QString& name, const QString& targetName) {
 AtomicWriter::AtomicWriter(const QString& target) : targetHost_(FileSystem::hostPath(target)) {
     const QFileInfo info(targetHost_);
     if (info.isDir()) fail(target, QStringLiteral("a folder has that name"));
-    part_ =
-        std::make_unique<QTemporaryFile>(info.absolutePath() + QLatin1Char('/') + info.fileName() +
-                                         kPartMarker + QStringLiteral("XXXXXX"));
+    if (readOnly(targetHost_)) fail(target, QStringLiteral("the file is read-only"));
+    if (nameBytes(info.fileName()) > kNameMax) fail(target, QStringLiteral("name too long"));
+    part_ = std::make_unique<QTemporaryFile>(info.absolutePath() + QLatin1Char('/') +
+                                             partPrefix(info.fileName()) +
+                                             QString(kRandomChars, QLatin1Char('X')));
     if (!part_->open()) fail(target, part_->errorString());
 }
 
@@ -69,6 +105,7 @@ void AtomicWriter::write(const QByteArray& bytes) {
 void AtomicWriter::commit() {
     if (committed_) fail(targetHost_, QStringLiteral("already committed"));
     if (!part_->flush()) fail(part_->fileName(), part_->errorString());
+    if (readOnly(targetHost_)) fail(targetHost_, QStringLiteral("the file is read-only"));
     part_->setPermissions(targetPermissions(targetHost_));
     // rename(2) replaces the target in one step; QFile::rename would refuse an existing one.
     if (std::rename(QFile::encodeName(part_->fileName()).constData(),

@@ -12,9 +12,11 @@ class QTemporaryFile;
 namespace platform {
 
 // Writes a target in pieces without ever exposing a half-written file: the
-// bytes go to "<target name>.kavopart-XXXXXX" beside the target, and commit()
-// renames that over the target. Destroyed without a commit, it removes the
-// temporary file, so the previous target stays byte for byte as it was.
+// bytes go to "<target name>.kavopart-XXXXXX" beside the target (a long name
+// cut short and marked with a digest of itself, so the temporary name fits
+// whenever the target's does), and commit() renames that over the target.
+// Destroyed without a commit, it removes the temporary file, so the previous
+// target stays byte for byte as it was. A read-only target is never replaced.
 class AtomicWriter {
 public:
     explicit AtomicWriter(const QString& target);  // throws when the folder cannot take the file

@@ -1,5 +1,7 @@
 #include "platform/filesystem.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -84,34 +86,38 @@ QString FileSystem::hostPath(const QString& path) {
         refuse(path, QStringLiteral("network paths are not supported"));
 
     const DriveMap map = driveMap();
-    // The working folder in drive form answers for everything the path leaves out,
-    // as on Windows: "\x" is on the working folder's drive, "x" inside the
-    // working folder, and "D:x" in the working folder when that is on D:, else D:\x.
-    const QString here = toProgramPath(map, QDir::currentPath());
+    // The working folder answers for everything the path leaves out, as on
+    // Windows: "\x" is on the working folder's drive, "x" inside the working
+    // folder, and "D:x" in the working folder when that is on D:, else D:\x.
+    // The working folder's own names are taken as they are (the user chose
+    // where to start); only the names the path brings are checked.
+    const QString workingFolder = QDir::cleanPath(QDir::currentPath());
+    const QChar workingDrive = toProgramPath(map, workingFolder)[0];
     QChar drive;
     QString rest;
+    bool inWorkingFolder = false;
     if (path.size() >= 2 && path[1] == QLatin1Char(':') && isDriveLetter(path[0])) {
         drive = path[0].toUpper();
         rest = path.mid(2);
-        if (!rest.isEmpty() && !isSeparator(rest[0]))
-            rest = (drive == here[0] ? here.mid(2) : QString()) + QLatin1Char('\\') + rest;
-        else if (rest.isEmpty() && drive == here[0])
-            rest = here.mid(2);
+        inWorkingFolder = drive == workingDrive && (rest.isEmpty() || !isSeparator(rest[0]));
     } else {
-        drive = here[0];
-        rest =
-            !path.isEmpty() && isSeparator(path[0]) ? path : here.mid(2) + QLatin1Char('\\') + path;
+        drive = workingDrive;
+        rest = path;
+        inWorkingFolder = !isSeparator(path[0]);
     }
 
     const QString folder = map.value(drive);
     if (folder.isEmpty()) refuse(path, QStringLiteral("drive %1: is not mapped").arg(drive));
+
+    QStringList parts;
+    if (inWorkingFolder)
+        parts = workingFolder.mid(folder.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
 
     // Split by hand: a regular expression matches nothing in a text that is
     // not valid UTF-16 (a lone surrogate), and the whole rest, "..", "/"
     // and all, would then pass as one name.
     QString slashed = rest;
     slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QStringList parts;
     for (const QString& component : slashed.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (component == QLatin1String(".")) continue;
         if (component == QLatin1String("..")) {
@@ -128,6 +134,28 @@ QString FileSystem::hostPath(const QString& path) {
 
 QString FileSystem::programPath(const QString& hostPath) {
     return toProgramPath(driveMap(), hostPath);
+}
+
+namespace {
+
+// Links resolved; a file not there yet keeps its name under its folder's path.
+QString resolved(const QString& host) {
+    const QFileInfo info(QDir::cleanPath(QFileInfo(host).absoluteFilePath()));
+    const QString whole = info.canonicalFilePath();
+    if (!whole.isEmpty()) return whole;
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+}
+
+}  // namespace
+
+bool FileSystem::sameHostFile(const QString& hostA, const QString& hostB) {
+    if (resolved(hostA) == resolved(hostB)) return true;
+    struct stat a {};
+    struct stat b {};
+    return ::stat(QFile::encodeName(hostA).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(hostB).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 QStringList FileSystem::drives() {

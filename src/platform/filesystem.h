@@ -29,6 +29,11 @@ public:
     static QString hostPath(const QString& path);         // throws FsError when refused or unmapped
     static QString programPath(const QString& hostPath);  // a host path back in drive form
     static QStringList drives();                          // "C:", "Z:", and configured ones, sorted
+    // Whether two host paths lead to one file: the same path once cleaned, the
+    // same path once links are resolved (for a file not there yet, its
+    // folder's), or the same file on disk (a hard link, a file system that
+    // ignores case).
+    static bool sameHostFile(const QString& hostA, const QString& hostB);
     static QString driveFolder(const QString& drive);     // host folder of "X:", empty when unknown
 
     static bool FileExists(const QString& path);  // false for folders and refused names

@@ -223,7 +223,7 @@ void Form1::Form_Load() {
         bar->minimiza->setText(QStringLiteral("0"));
         ignore_bar_click = true;
         Check2->setChecked(true);
-        const qint64 w = twips::screenWidth();
+        const qint64 w = twips::screenRight();
         bar->geometryTw.walkLeft(w - 6030, w - 225);
         bar->geometryTw.walkWidth(6030, 225);
         bar->geometryTw.walkHeight(810, 263);
@@ -309,7 +309,12 @@ void Form1::Image5_Click() {
     form->raise();
 }
 
-void Form1::Image6_Click() { win<Dialog5>()->setVisible(true); }
+void Form1::Image6_Click() {
+    Dialog5* help = win<Dialog5>();
+    help->setVisible(true);
+    help->raise();
+    help->activateWindow();
+}
 
 void Form1::Label10_Click() {
     setWindowState(windowState() | Qt::WindowMinimized);

@@ -151,14 +151,10 @@ private slots:
         QVERIFY(form->isVisible());
         QCOMPARE(form->List1->count(), 24);
 
-        // The proposed target mirrors the address under C:\KAVODownloads; the
-        // port's colon is no valid folder name, so the user writes it as "_".
+        // The proposed target mirrors the address under C:\KAVODownloads, the
+        // port after a "+" in the host's folder; it is saved as proposed.
         const QString port = QString::number(server_->port());
-        const QString proposed = "c:\\KAVODownloads\\127.0.0.1:" + port + "\\gallery\\summer.htm";
-        QCOMPARE(form->Text2->text(), proposed);
-        const QString target = "c:\\KAVODownloads\\127.0.0.1_" + port + "\\gallery\\summer.htm";
-        form->Text2->selectAll();
-        QTest::keyClicks(form->Text2, target);
+        const QString target = "c:\\KAVODownloads\\127.0.0.1+" + port + "\\gallery\\summer.htm";
         QCOMPARE(form->Text2->text(), target);
 
         clickBox(form->Check1);  // Monday
@@ -201,7 +197,7 @@ private slots:
                                            "/gallery/pics/two.jpg", "/gallery/three.jpg"};
         QCOMPARE(server_->requests(), expectedRequests);
 
-        const QString folder = sandbox::home() + "/KAVODownloads/127.0.0.1_" + port + "/gallery";
+        const QString folder = sandbox::home() + "/KAVODownloads/127.0.0.1+" + port + "/gallery";
         QCOMPARE(sandbox::entriesOf(folder), QStringList({"summer.htm", "summer.htm1.jpg",
                                                           "summer.htm2.jpg", "summer.htm3.jpg"}));
         QCOMPARE(sandbox::readBytes(folder + "/summer.htm"), kPage);

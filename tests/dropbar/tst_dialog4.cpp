@@ -9,6 +9,7 @@
 #include "maintenance/form3.h"
 #include "notices/dialog5.h"
 #include "scheduler/form1.h"
+#include "support/mouse.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -226,6 +227,24 @@ private slots:
             QCOMPARE(items(form->List1).count(label), 2);
         // Not a drop: the flag stays as it was.
         QCOMPARE(bar->datosole->text(), QStringLiteral("0"));
+    }
+
+    // The bar's picture buttons and glyphs take a double click as one click.
+    void doubleClickIsOneClick() {
+        Dialog4* bar = shownBar();
+        sandbox::doubleClick(bar->Image2);
+        Form2* form = Registry::instance().loaded<Form2>();
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(items(form->List1), SelectorSet::hourLabels());
+        sandbox::doubleClick(bar->Image5);
+        QCOMPARE(bar->Text2->text(), QStringLiteral("0"));
+        QCOMPARE(bar->geometryTw.width(), qint64(225));
+        sandbox::doubleClick(bar->Label13);
+        QCOMPARE(bar->Text2->text(), QStringLiteral("1"));
+        QCOMPARE(bar->geometryTw.width(), qint64(6030));
+        sandbox::doubleClick(bar->Label5);
+        QCOMPARE(bar->minimiza->text(), QStringLiteral("0"));
+        QCOMPARE(bar->geometryTw.height(), qint64(263));
     }
 
     void maintenanceOpens() {

@@ -33,22 +33,41 @@ QStringList items(const QListWidget* list) {
     return out;
 }
 
+// What a drag proposed and what the target took: the action the source then
+// carries out (IgnoreAction when the target refused).
+struct DropOutcome {
+    Qt::DropAction proposed = Qt::IgnoreAction;
+    Qt::DropAction duringDrag = Qt::IgnoreAction;
+    Qt::DropAction taken = Qt::IgnoreAction;
+};
+
 // What Qt does with a drag: an enter, and the drop only when the enter was
-// accepted. Returns whether the enter was accepted.
-bool dragAndDrop(QWidget* receiver, const QMimeData* data, QPoint at) {
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton,
-                          Qt::NoModifier);
+// accepted. The source offers the actions; the keys held choose the one it
+// proposes (Shift a move, Ctrl a copy).
+DropOutcome dragAndDrop(QWidget* receiver, const QMimeData* data, QPoint at,
+                        Qt::DropActions actions, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    DropOutcome outcome;
+    QDragEnterEvent enter(at, actions, data, Qt::LeftButton, keys);
+    outcome.proposed = enter.proposedAction();
     enter.setAccepted(false);
     QApplication::sendEvent(receiver, &enter);
-    if (!enter.isAccepted()) return false;
-    QDragMoveEvent move(at, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    if (!enter.isAccepted()) return outcome;
+    QDragMoveEvent move(at, actions, data, Qt::LeftButton, keys);
     move.setAccepted(false);
     QApplication::sendEvent(receiver, &move);
-    if (!move.isAccepted()) return false;
-    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton,
-                    Qt::NoModifier);
+    if (!move.isAccepted()) return outcome;
+    outcome.duringDrag = move.dropAction();
+    QDropEvent drop(QPointF(at), actions, data, Qt::LeftButton, keys);
+    drop.setAccepted(false);
     QApplication::sendEvent(receiver, &drop);
-    return true;
+    if (drop.isAccepted()) outcome.taken = drop.dropAction();
+    return outcome;
+}
+
+// A browser's drag: copy or link offered. Returns whether the enter was accepted.
+bool dragAndDrop(QWidget* receiver, const QMimeData* data, QPoint at) {
+    return dragAndDrop(receiver, data, at, Qt::CopyAction | Qt::LinkAction).duringDrag !=
+           Qt::IgnoreAction;
 }
 
 bool dragAndDrop(QWidget* receiver, const QMimeData* data) {
@@ -260,6 +279,22 @@ private slots:
         QTest::newRow("text as sent") << MimeMaker([] {
             return textData(QStringLiteral("http://www.example.org/a b/it's \"here\".html"));
         }) << QStringLiteral("http://www.example.org/a b/it's \"here\".html");
+        // A selection over several lines, or a list of links with its text (as
+        // browsers send it): the first address only.
+        QTest::newRow("text of two lines") << MimeMaker([] {
+            return textData(kAddress + QStringLiteral("\r\nhttp://www.example.org/other.html"));
+        }) << kAddress;
+        QTest::newRow("blank lines and blanks around the first") << MimeMaker([] {
+            return textData(QStringLiteral("\n \t\n  ") + kAddress +
+                            QStringLiteral(" \nhttp://www.example.org/other.html\n"));
+        }) << kAddress;
+        QTest::newRow("address list with its text") << MimeMaker([] {
+            auto* data = new QMimeData;
+            data->setUrls(
+                {QUrl(kAddress), QUrl(QStringLiteral("http://www.example.org/other.html"))});
+            data->setText(kAddress + QStringLiteral("\nhttp://www.example.org/other.html"));
+            return data;
+        }) << kAddress;
     }
     void dropOfAddresses() {
         QFETCH(MimeMaker, make);
@@ -270,6 +305,46 @@ private slots:
         QCOMPARE(win<Form2>()->Text1->text(), expected);
         QVERIFY(!Registry::instance().isLoaded<Dialog2>());
         QCOMPARE(bar->datosole->text(), QStringLiteral("1"));
+    }
+
+    // Whatever the source proposes, the bar takes the drop as a copy, so the
+    // source never deletes what was dragged; a source that offers only a
+    // move is refused.
+    void dropIsTakenAsACopy_data() {
+        QTest::addColumn<int>("actions");  // Qt::DropActions
+        QTest::addColumn<int>("keys");     // Qt::KeyboardModifiers
+        QTest::addColumn<int>("proposed");
+        QTest::addColumn<int>("taken");
+        QTest::newRow("move proposed, copy offered")
+            << int(Qt::CopyAction | Qt::MoveAction) << int(Qt::ShiftModifier) << int(Qt::MoveAction)
+            << int(Qt::CopyAction);
+        QTest::newRow("move proposed, every action offered")
+            << int(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) << int(Qt::ShiftModifier)
+            << int(Qt::MoveAction) << int(Qt::CopyAction);
+        QTest::newRow("copy proposed")
+            << int(Qt::CopyAction | Qt::MoveAction) << int(Qt::ControlModifier)
+            << int(Qt::CopyAction) << int(Qt::CopyAction);
+        QTest::newRow("only a link offered") << int(Qt::LinkAction) << int(Qt::NoModifier)
+                                             << int(Qt::LinkAction) << int(Qt::LinkAction);
+        QTest::newRow("only a move offered") << int(Qt::MoveAction) << int(Qt::NoModifier)
+                                             << int(Qt::MoveAction) << int(Qt::IgnoreAction);
+    }
+    void dropIsTakenAsACopy() {
+        QFETCH(int, actions);
+        QFETCH(int, keys);
+        QFETCH(int, proposed);
+        QFETCH(int, taken);
+        Dialog4* bar = shownBar();
+        std::unique_ptr<QMimeData> data(textData(kAddress));
+        const DropOutcome outcome =
+            dragAndDrop(bar->Label3, data.get(), bar->Label3->rect().center(),
+                        Qt::DropActions(actions), Qt::KeyboardModifiers(keys));
+        QCOMPARE(int(outcome.proposed), proposed);
+        QCOMPARE(int(outcome.duringDrag), taken);
+        QCOMPARE(int(outcome.taken), taken);
+        const bool opened = taken != Qt::IgnoreAction;
+        QCOMPARE(Registry::instance().isLoaded<Form2>(), opened);
+        if (opened) QCOMPARE(win<Form2>()->Text1->text(), kAddress);
     }
 
     // The road of one dropped address: the window it opens stores one row at

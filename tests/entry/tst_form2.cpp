@@ -7,6 +7,7 @@
 #include "newgallery.h"
 #include "platform/settings.h"
 #include "support/hostfiles.h"
+#include "support/mouse.h"
 
 using namespace newgallery;
 
@@ -15,10 +16,19 @@ namespace {
 const QString kPathError = QStringLiteral(
     "The file name or the path name has non valid chars.\r\n"
     "Check there is not already a file named just the same.");
+const QString kNoFileName = QStringLiteral("A file name is needed at the end of the target");
+const QString kNotRequestable = QStringLiteral("The URL is not a valid web address");
+const QString kOwnFile =
+    QStringLiteral("The target is one of KV's own files (the schedule, the log or the settings)");
 const QString kPickerFallback = QStringLiteral(
     "The file name or the path name has non valid chars. A default path and file has been "
     "asigned. You can choose a new file name.\r\n"
     "Check there is not already a file named just the same.");
+
+// A host path written through drive Z:, which is "/".
+QString onDriveZ(const QString& hostPath) {
+    return QStringLiteral("Z:") + QString(hostPath).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
 
 bool hostFolder(const QString& underHome) {
     return QFileInfo(sandbox::home() + "/" + underHome).isDir();
@@ -78,6 +88,22 @@ private slots:
             for (QWidget* w : onPanel[i]) QCOMPARE(w->parentWidget(), f->panels[i]);
     }
 
+    // Each caption ticks and clears its box, as in "Update gallery data".
+    void captionsTickTheirBoxes_data() {
+        QTest::addColumn<int>("box");  // 0..6 Monday..Sunday, 7 the overwrite box
+        for (int box = 0; box < 8; ++box) QTest::addRow("caption %d", box) << box;
+    }
+    void captionsTickTheirBoxes() {
+        QFETCH(int, box);
+        Form2* f = openForm2();
+        QLabel* const caption = box < 7 ? f->dayCaptions[box] : f->overwriteCaption;
+        QCheckBox* const ticked = box < 7 ? dayBoxes(f)[box] : f->Check8;
+        QTest::mouseClick(caption, Qt::LeftButton);
+        QVERIFY(ticked->isChecked());
+        QTest::mouseClick(caption, Qt::LeftButton);
+        QVERIFY(!ticked->isChecked());
+    }
+
     // What the URL box and the target box show as the address changes.
     void addressProposesTarget_data() {
         QTest::addColumn<QString>("address");
@@ -101,6 +127,12 @@ private slots:
         QTest::newRow("emptied") << ""
                                  << "http://"
                                  << "c:\\KAVODownloads\\principal.htm";
+        QTest::newRow("port") << "http://h.com:8080/g/"
+                              << "http://h.com:8080/g/"
+                              << "c:\\KAVODownloads\\h.com+8080\\g\\principal.htm";
+        QTest::newRow("a dot for a host") << "http://."
+                                          << "http://."
+                                          << "c:\\KAVODownloads\\principal.htm";
         QTest::newRow("dot segments dropped") << "http://h.com/../../x.htm"
                                               << "http://h.com/../../x.htm"
                                               << "c:\\KAVODownloads\\h.com\\x.htm";
@@ -208,15 +240,51 @@ private slots:
             << link << "\\KAVODownloads\\p.htm" << true << true << kPathError << "" << false;
         QTest::newRow("network path")
             << link << "\\\\srv\\share\\p.htm" << true << true << kPathError << "" << false;
-        QTest::newRow("port in the folder")
-            << "http://h.com:8080/p.htm"
-            << "" << true << true << kPathError << "KAVODownloads" << false;
+        QTest::newRow("colon in a folder")
+            << "http://h.com/a:b/p.htm"
+            << "" << true << true << kPathError << "KAVODownloads/h.com" << false;
+        // A target that names a folder, not a file: nothing made.
+        QTest::newRow("target ending in a backslash")
+            << link << "C:\\gal\\" << true << true << kNoFileName << "" << false;
+        QTest::newRow("drive root only")
+            << link << "C:\\" << true << true << kNoFileName << "" << false;
         QTest::newRow("angle bracket in a folder")
             << link << "C:\\a\\b<c\\p.htm" << true << true << kPathError << "a" << false;
         QTest::newRow("pipe in a folder")
             << link << "C:\\a|b\\p.htm" << true << true << kPathError << "" << false;
         QTest::newRow("a file where a folder goes")
             << link << "C:\\afile\\p.htm" << true << true << kPathError << "" << false;
+        // An address no request can be made for.
+        QTest::newRow("no host") << "http:///x.htm"
+                                 << "C:\\a\\p.htm" << true << true << kNotRequestable << ""
+                                 << false;
+        QTest::newRow("blank in the host")
+            << "http://a b/x.htm"
+            << "C:\\a\\p.htm" << true << true << kNotRequestable << "" << false;
+        QTest::newRow("port without a host")
+            << "http://:80/x.htm"
+            << "C:\\a\\p.htm" << true << true << kNotRequestable << "" << false;
+        QTest::newRow("https without a host")
+            << "https:///x.htm"
+            << "C:\\a\\p.htm" << true << true << kNotRequestable << "" << false;
+        QTest::newRow("port out of range")
+            << "http://h.com:99999/x.htm"
+            << "C:\\a\\p.htm" << true << true << kNotRequestable << "" << false;
+        // The program's own files, bare or through a drive path or a link.
+        const QString work = QDir::currentPath();
+        QTest::newRow("the schedule, bare")
+            << link << "Bdatos.mdb" << true << true << kOwnFile << "" << false;
+        QTest::newRow("the schedule through drive Z:")
+            << link << onDriveZ(work + "/Bdatos.mdb") << true << true << kOwnFile << "" << false;
+        QTest::newRow("the schedule through a linked folder")
+            << link << "C:\\worklink\\Bdatos.mdb" << true << true << kOwnFile << "" << false;
+        QTest::newRow("the log, bare")
+            << link << "downloads.log" << true << true << kOwnFile << "" << false;
+        QTest::newRow("the log through drive Z: and a dot-dot")
+            << link << onDriveZ(work + "/sub/../downloads.log") << true << true << kOwnFile << ""
+            << false;
+        QTest::newRow("the settings file")
+            << link << onDriveZ(sandbox::settingsFile()) << true << true << kOwnFile << "" << false;
         QTest::newRow("address longer than 255")
             << "http://h.com/" + QString(243, 'a') << "C:\\a\\p.htm" << true << true << kPathError
             << "a" << true;
@@ -232,6 +300,9 @@ private slots:
         QFETCH(QString, folderMade);
         QFETCH(bool, hoursBack);
         sandbox::writeBytes(sandbox::home() + "/afile", "a file");
+        QVERIFY(QFile::link(QDir::currentPath(), sandbox::home() + "/worklink"));
+        platform::SaveSetting("VU 6 Zuzizezu Daru", "debug info", "log", "1");
+        const QByteArray settings = sandbox::readBytes(sandbox::settingsFile());
         Form2* f = openForm2();
         f->Text1->setText(address);
         if (f->Text1->text() != address) setRaw(f->Text1, address);
@@ -265,6 +336,7 @@ private slots:
         if (!folderMade.isEmpty()) QVERIFY2(hostFolder(folderMade), qPrintable(folderMade));
         QCOMPARE(sandbox::entriesOf(work), workBefore);  // nothing made beside the database
         QCOMPARE(sandbox::readBytes(sandbox::home() + "/afile"), QByteArray("a file"));
+        QCOMPARE(sandbox::readBytes(sandbox::settingsFile()), settings);
     }
 
     // A saved download, column by column, with its folders made.
@@ -336,11 +408,11 @@ private slots:
                            "0",
                            "00"}
             << "x";
-        QTest::newRow("target ending in a backslash")
-            << "http://h.com/a"
-            << "C:\\gal\\" << QList<int>{1} << false << QStringList{"12:00"}
-            << QStringList{"http://h.com/a",
-                           "C:\\gal\\",
+        QTest::newRow("port in the host's folder")
+            << "http://h.com:8080/g/p.htm"
+            << "" << QList<int>{1} << false << QStringList{"12:00"}
+            << QStringList{"http://h.com:8080/g/p.htm",
+                           "c:\\KAVODownloads\\h.com+8080\\g\\p.htm",
                            "0",
                            "1",
                            "0",
@@ -350,6 +422,21 @@ private slots:
                            "0",
                            "0",
                            "12"}
+            << "KAVODownloads/h.com+8080/g";
+        QTest::newRow("named like the log, in another folder")
+            << "http://h.com/a"
+            << "C:\\gal\\downloads.log" << QList<int>{2} << false << QStringList{"04:00"}
+            << QStringList{"http://h.com/a",
+                           "C:\\gal\\downloads.log",
+                           "0",
+                           "0",
+                           "1",
+                           "0",
+                           "0",
+                           "0",
+                           "0",
+                           "0",
+                           "04"}
             << "gal";
         QTest::newRow("file in a drive root")
             << "http://h.com/a"
@@ -458,6 +545,20 @@ private slots:
         f->aceptar->click();
         QCOMPARE(rows().size(), 2);
         QCOMPARE(Registry::instance().loaded<Dialog6>(), prompt);
+        QCOMPARE(prompt->Label1->text(), kSaved);
+    }
+
+    // A double click on OK is one save: one row, the prompt, no message.
+    void doubleClickOnOkSavesOnce() {
+        Form2* f = openForm2();
+        f->Text1->setText("http://h.com/p.htm");
+        f->Check4->setChecked(true);
+        choose(f, "15:00");
+        sandbox::doubleClick(f->aceptar);
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(message(), QString());
+        Dialog6* prompt = Registry::instance().loaded<Dialog6>();
+        QVERIFY(prompt && prompt->isVisible());
         QCOMPARE(prompt->Label1->text(), kSaved);
     }
 

@@ -12,6 +12,7 @@
 #include "notices/dialog2.h"
 #include "platform/settings.h"
 #include "schedule/schedule.h"
+#include "support/mouse.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -21,6 +22,10 @@ const QString kNoTarget = QStringLiteral("You have to give me a file to store th
 const QString kNoDay = QStringLiteral("A download day is needed");
 const QString kNoHour = QStringLiteral("A download hour is needed");
 const QString kNotStored = QStringLiteral("The file name has non valid chars.");
+const QString kGone = QStringLiteral("The download does not exist any more.");
+const QString kNotRequestable = QStringLiteral("The URL is not a valid web address");
+const QString kOwnFile =
+    QStringLiteral("The target is one of KV's own files (the schedule, the log or the settings)");
 const QString kChanged =
     QStringLiteral("Download changed.\r\n\r\nAre you going to change more downloads?");
 const QString kDeleted =
@@ -264,6 +269,12 @@ private slots:
         QTest::newRow("every hour")
             << "000102030405060708091011121314151617181920212223" << SelectorSet::hourLabels();
         QTest::newRow("08 and midnight") << "0800" << QStringList{"00:00", "08:00"};
+        // HORA holds 100 characters: every one of its 50 slots is read.
+        QTest::newRow("a code in the 26th slot")
+            << QString(48, ' ') + "0017" << QStringList{"00:00", "17:00"};
+        QTest::newRow("codes after 25 blank slots")
+            << QString(50, ' ') + "0723" << QStringList{"07:00", "23:00"};
+        QTest::newRow("code in the last slot") << QString(98, ' ') + "21" << QStringList{"21:00"};
     }
     void pickLoadsTheRow() {
         QFETCH(QString, hora);
@@ -294,6 +305,45 @@ private slots:
         QCOMPARE(texts(f->List2), (QStringList{"00:00", "12:00"}));
         QCOMPARE(texts(f->List1), hoursExcept({"00:00", "12:00"}));
         QCOMPARE(message(), QString());
+    }
+
+    // A click on the entry already picked loads its row again, throwing the
+    // edits away.
+    void clickOnThePickedEntryPicksAgain() {
+        insert(kGallery);
+        insert(kOther);
+        Form3* f = openForm3();
+        pick(f, kGallery.origen);
+        f->Text2->setText(QStringLiteral("C:\\edited\\x.htm"));
+        setDays(f, QStringLiteral("0000001"));
+        f->Check5->setChecked(false);
+        f->Image30->click();
+        QVERIFY(f->List3->item(rowOf(f, kGallery.origen))->isSelected());
+
+        pick(f, kGallery.origen);
+        QCOMPARE(f->Text2->text(), kGallery.destino);
+        QCOMPARE(days(f), kGallery.days);
+        QVERIFY(f->Check5->isChecked());
+        QCOMPARE(texts(f->List2), (QStringList{"08:00", "23:00"}));
+        QCOMPARE(texts(f->List1), hoursExcept({"08:00", "23:00"}));
+    }
+
+    // Each caption ticks and clears its box, as in "New gallery".
+    void captionsTickTheirBoxes_data() {
+        QTest::addColumn<int>("box");  // 0..6 Monday..Sunday, 7 "Don't overwrite"
+        for (int box = 0; box < 8; ++box) QTest::addRow("caption %d", box) << box;
+    }
+    void captionsTickTheirBoxes() {
+        QFETCH(int, box);
+        Form3* f = openForm3();
+        QLabel* const captions[] = {f->Label14, f->Label15, f->Label16, f->Label17,
+                                    f->Label18, f->Label19, f->Label20, f->Label13};
+        QCheckBox* const boxes[] = {f->Check9,  f->Check10, f->Check11, f->Check12,
+                                    f->Check13, f->Check14, f->Check15, f->Check5};
+        QTest::mouseClick(captions[box], Qt::LeftButton);
+        QVERIFY(boxes[box]->isChecked());
+        QTest::mouseClick(captions[box], Qt::LeftButton);
+        QVERIFY(!boxes[box]->isChecked());
     }
 
     void changeWritesEveryColumn() {
@@ -329,6 +379,20 @@ private slots:
         QCOMPARE(prompt(), kChanged);
     }
 
+    // A double click on Change is one change: its prompt, no hour message.
+    void doubleClickOnChangeChangesOnce() {
+        insert(kGallery);
+        Form3* f = openForm3();
+        pick(f, kGallery.origen);
+        f->Text2->setText(QStringLiteral("C:\\twice\\x.htm"));
+        sandbox::doubleClick(f->Image34);
+        QCOMPARE(message(), QString());
+        QCOMPARE(prompt(), kChanged);
+        QCOMPARE(storedRows(),
+                 QStringList{line({kGallery.origen, QStringLiteral("C:\\twice\\x.htm"),
+                                   kGallery.days, 1, QStringLiteral("0823")})});
+    }
+
     void changeUntouchedWritesHoursInListOrder() {
         insert(kGallery);
         Form3* f = openForm3();
@@ -361,6 +425,23 @@ private slots:
         QCOMPARE(storedRows(), (QStringList{line(changed), line(kOther), line(changed)}));
     }
 
+    // Change on a row deleted since the pick: nothing written, the window
+    // says so and lists what is stored now.
+    void changeOfAVanishedRow() {
+        insert(kGallery);
+        insert(kOther);
+        Form3* f = openForm3();
+        pick(f, kGallery.origen);
+        schedule::open()->Execute(QStringLiteral("DELETE FROM URL_COPY WHERE ORIGEN=?"),
+                                  {kGallery.origen});
+        f->Image34->click();
+        QCOMPARE(message(), kGone);
+        QCOMPARE(prompt(), QString());
+        QCOMPARE(storedRows(), QStringList{line(kOther)});
+        QCOMPARE(texts(f->List3), QStringList{kOther.origen});
+        QVERIFY(f->List3->selectedItems().isEmpty());
+    }
+
     void changeChecksInOrder_data() {
         QTest::addColumn<bool>("picked");
         QTest::addColumn<QString>("target");
@@ -381,6 +462,10 @@ private slots:
                                          << "0000000" << false << kNoDay;
         QTest::newRow("no hour") << true << "C:\\a\\b.htm"
                                  << "0000001" << false << kNoHour;
+        QTest::newRow("target without a file name") << true << "C:\\a\\"
+                                                    << "1000000" << true << kNoTarget;
+        QTest::newRow("only blanks after the last backslash") << true << "C:\\a\\  "
+                                                              << "1000000" << true << kNoTarget;
     }
     void changeChecksInOrder() {
         QFETCH(bool, picked);
@@ -403,6 +488,46 @@ private slots:
         QCOMPARE(prompt(), QString());
         QCOMPARE(storedRows(), QStringList{line(kGallery)});
         QCOMPARE(texts(f->List2), current);  // a failed check leaves the hours chosen
+    }
+
+    // An address stored by another program that no request can be made for,
+    // or a target naming the program's own files: refused, the row and the
+    // chosen hours kept.
+    void changeRefusesWhatCannotBeFetchedOrWritten_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("expected");
+        const QString gallery = kGallery.origen;
+        QTest::newRow("no host") << "http:///x.htm" << kGallery.destino << kNotRequestable;
+        QTest::newRow("blank in the host")
+            << "http://a b/x.htm" << kGallery.destino << kNotRequestable;
+        QTest::newRow("port without a host")
+            << "http://:80/x.htm" << kGallery.destino << kNotRequestable;
+        QTest::newRow("not a web address")
+            << "ftp://h.com/x.htm" << kGallery.destino << kNotRequestable;
+        QTest::newRow("the schedule, bare") << gallery << "Bdatos.mdb" << kOwnFile;
+        QTest::newRow("the schedule through drive Z:")
+            << gallery << "<work>\\Bdatos.mdb" << kOwnFile;
+        QTest::newRow("the log, blanks after it") << gallery << "downloads.log  " << kOwnFile;
+        QTest::newRow("the settings file")
+            << gallery << "Z:" + sandbox::settingsFile().replace('/', '\\') << kOwnFile;
+    }
+    void changeRefusesWhatCannotBeFetchedOrWritten() {
+        QFETCH(QString, address);
+        QFETCH(QString, target);
+        QFETCH(QString, expected);
+        target.replace("<work>", "Z:" + QDir::currentPath().replace('/', '\\'));
+        platform::SaveSetting("VU 6 Zuzizezu Daru", "debug info", "log", "1");
+        const Row row{address, kGallery.destino, kGallery.days, 1, kGallery.hora};
+        insert(row);
+        Form3* f = openForm3();
+        pick(f, address);
+        f->Text2->setText(target);
+        f->Image34->click();
+        QCOMPARE(message(), expected);
+        QCOMPARE(prompt(), QString());
+        QCOMPARE(storedRows(), QStringList{line(row)});
+        QCOMPARE(texts(f->List2), (QStringList{"08:00", "23:00"}));
     }
 
     void changeRefusedByTheEngineKeepsTheRow_data() {

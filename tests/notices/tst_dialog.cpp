@@ -100,6 +100,23 @@ private slots:
         QCOMPARE(startNoticeWanted(storedConstraint()), shownAtNextStart);
     }
 
+    // Without a title bar, a close asked by the window manager leaves the
+    // notice up; OK still closes it.
+    void onlyOkCloses() {
+        QPointer<Dialog> notice = win<Dialog>();
+        notice->show();
+        notice->Check1->setChecked(true);
+        QVERIFY(!notice->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(notice);
+        QCOMPARE(Registry::instance().loaded<Dialog>(), notice.data());
+        QVERIFY(notice->isVisible());
+        QCOMPARE(storedConstraint(), QString());
+        QTest::mouseClick(notice->Image2, Qt::LeftButton);
+        QVERIFY(!Registry::instance().isLoaded<Dialog>());
+        QCOMPARE(storedConstraint(), QStringLiteral("0"));
+    }
+
     void okKeepsTheOtherSettings() {
         platform::SaveSetting(QStringLiteral("VU 6 Zuzizezu Daru"), QStringLiteral("debug info"),
                               QStringLiteral("log"), QStringLiteral("1"));

@@ -2,7 +2,9 @@
 
 #include "app/registry.h"
 #include "dropbar/dialog4.h"
+#include "entry/form2.h"
 #include "notices/dialog5.h"
+#include "scheduler/form1.h"
 #include "support/sandbox.h"
 
 class TestDialog5 : public QObject {
@@ -50,6 +52,37 @@ private slots:
         QTest::mouseClick(bar->Label7, Qt::LeftButton);
         QCOMPARE(Registry::instance().loaded<Dialog5>(), first.data());
         QCOMPARE(Registry::instance().loadedCount(), 2);  // the bar and the help
+    }
+
+    // A help already open behind another window comes to the front, from the
+    // main window's Help button as from the bar's help glyph.
+    void helpComesToTheFront_data() {
+        QTest::addColumn<bool>("fromTheBar");
+        QTest::newRow("main window Help") << false;
+        QTest::newRow("bar help") << true;
+    }
+    void helpComesToTheFront() {
+        QFETCH(bool, fromTheBar);
+        Form1* main = win<Form1>();
+        main->show();
+        Dialog4* bar = win<Dialog4>();
+        bar->show();
+        Dialog5* help = win<Dialog5>();
+        help->show();
+        help->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        Form2* other = win<Form2>();
+        other->show();
+        other->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(other));
+
+        if (fromTheBar)
+            QTest::mouseClick(bar->Label7, Qt::LeftButton);
+        else
+            QTest::mouseClick(main->Image6, Qt::LeftButton);
+        QCOMPARE(Registry::instance().loaded<Dialog5>(), help);
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        QCOMPARE(QApplication::activeWindow(), help);
     }
 
     void closeBoxUnloadsAndTheNextRequestOpensAFreshOne() {

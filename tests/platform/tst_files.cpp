@@ -131,6 +131,86 @@ private slots:
         QCOMPARE(sandbox::entriesOf(work_), QStringList{"page.htm"});
     }
 
+    // A read-only target is respected: no write starts, or a commit after it
+    // was made read-only fails; the file keeps its bytes and nothing is left
+    // beside it.
+    void readOnlyTargetStays_data() {
+        QTest::addColumn<bool>("beforeTheWrite");
+        QTest::newRow("read-only before the write") << true;
+        QTest::newRow("made read-only while the body arrives") << false;
+    }
+    void readOnlyTargetStays() {
+        QFETCH(bool, beforeTheWrite);
+        const QString target = work_ + "/page.htm";
+        sandbox::writeBytes(target, "kept");
+        const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                              QFileDevice::ReadGroup | QFileDevice::ReadOther;  // 0444
+        if (beforeTheWrite) {
+            QVERIFY(QFile::setPermissions(target, readOnly));
+            QVERIFY_THROWS_EXCEPTION(FsError, AtomicWriter{"page.htm"});
+        } else {
+            AtomicWriter writer("page.htm");
+            writer.write("new body");
+            QVERIFY(QFile::setPermissions(target, readOnly));
+            QVERIFY_THROWS_EXCEPTION(FsError, writer.commit());
+        }
+        QCOMPARE(sandbox::readBytes(target), "kept");
+        const auto modes = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                           QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                           QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFileInfo(target).permissions() & modes, readOnly & modes);
+        QCOMPARE(sandbox::entriesOf(work_), QStringList{"page.htm"});
+    }
+
+    // A target whose name fits the file system can be written, however long:
+    // its temporary name fits too, and is still told apart as its own.
+    void longNamesFit_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("240 characters") << QString(236, 'p') + ".htm";
+        QTest::newRow("255 characters") << QString(251, 'p') + ".htm";
+        QTest::newRow("255 bytes of two-byte letters") << QString(124, QChar(0x00F1)) + "ppp.htm";
+        // Where the name is cut: a letter of two UTF-16 units is never halved.
+        QTest::newRow("a letter outside the basic plane at the cut")
+            << QString(228, 'p') + QString::fromUcs4(U"\U0001F600") + "pp.htm";
+    }
+    void longNamesFit() {
+        QFETCH(QString, name);
+        QVERIFY(QFile::encodeName(name).size() <= 255);
+        const QString target = work_ + "/" + name;
+        sandbox::writeBytes(target, "old");
+        {
+            AtomicWriter writer(name);
+            writer.write("new");
+            const QString part = QFileInfo(writer.partHostPath()).fileName();
+            QVERIFY2(QFile::encodeName(part).size() <= 255, qPrintable(part));
+            QCOMPARE(QFile::decodeName(QFile::encodeName(part)), part);
+            QVERIFY(part.contains(AtomicWriter::kPartMarker));
+            QCOMPARE(sandbox::readBytes(target), "old");
+            writer.commit();
+        }
+        QCOMPARE(sandbox::readBytes(target), "new");
+        QCOMPARE(sandbox::entriesOf(work_), QStringList{name});
+
+        // A run killed mid-write leaves its part; the next run removes that one,
+        // never the part of another long name that starts the same.
+        const QString sibling = name.left(name.size() - 5) + "x.htm";
+        AtomicWriter other(sibling);
+        other.write("other");
+        const QString otherPart = other.partHostPath();
+        AtomicWriter killed(name);
+        killed.write("partial");
+        const QString killedPart = killed.partHostPath();
+        QCOMPARE(AtomicWriter::removeStale(name), 1);
+        QVERIFY(!QFileInfo::exists(killedPart));
+        QVERIFY(QFileInfo::exists(otherPart));
+        QCOMPARE(sandbox::readBytes(target), "new");
+    }
+
+    void nameLongerThanTheFileSystemTakes() {
+        QVERIFY_THROWS_EXCEPTION(FsError, AtomicWriter{QString(256, 'p')});
+        QVERIFY(sandbox::entriesOf(work_).isEmpty());
+    }
+
     void nothingAfterCommit() {
         AtomicWriter writer("page.htm");
         writer.write("body");

@@ -79,6 +79,38 @@ private slots:
         QCOMPARE(FileSystem::hostPath(path), host);
     }
 
+    // The working folder's own names are the user's choice and taken as they
+    // are; the names a path brings are still checked.
+    void workingFolderWithRefusedNames_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("below");  // under the working folder's parent; empty: refused
+        QTest::newRow("bare name") << "Bdatos.mdb"
+                                   << "a:b|c/Bdatos.mdb";
+        QTest::newRow("relative folder") << "sub\\p.htm"
+                                         << "a:b|c/sub/p.htm";
+        QTest::newRow("upwards") << "..\\up.htm"
+                                 << "up.htm";
+        QTest::newRow("drive-relative, working drive") << "Z:x.htm"
+                                                       << "a:b|c/x.htm";
+        QTest::newRow("drive only, working drive") << "Z:"
+                                                   << "a:b|c";
+        QTest::newRow("a refused name of the path's own") << "a:b.htm"
+                                                          << "";
+    }
+    void workingFolderWithRefusedNames() {
+        QFETCH(QString, path);
+        QFETCH(QString, below);
+        const QString parent = sandbox::root() + "/oddwork";
+        QVERIFY(QDir().mkpath(parent + "/a:b|c"));
+        QVERIFY(QDir::setCurrent(parent + "/a:b|c"));
+        QString host = QStringLiteral("refused");
+        try {
+            host = FileSystem::hostPath(path);
+        } catch (const FsError&) {
+        }
+        QCOMPARE(host, below.isEmpty() ? QStringLiteral("refused") : parent + "/" + below);
+    }
+
     // Names Windows refuses are refused by every operation, and never exist.
     void refusedNames_data() {
         QTest::addColumn<QString>("path");

@@ -66,6 +66,28 @@ private slots:
         QCOMPARE(form->last_received_kb, qint64(0));
     }
 
+    // Started in a folder whose own name Windows would refuse: the folder is
+    // taken as it is, and the schedule is made and read there.
+    void startsInAWorkingFolderWithAnyName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("colon") << "start:here";
+        QTest::newRow("pipe and question mark") << "what|now?";
+        QTest::newRow("quotes and angle brackets") << "\"<kavo>\"";
+    }
+    void startsInAWorkingFolderWithAnyName() {
+        QFETCH(QString, name);
+        const QString odd = work_ + "/" + name;
+        QVERIFY(QDir().mkpath(odd));
+        QVERIFY(QDir::setCurrent(odd));
+        Form1* form = win<Form1>();
+        QCOMPARE(shownMessage(), QString());
+        QVERIFY(Registry::instance().isLoaded<Form1>());
+        QVERIFY(form->round->schedule_db);
+        QCOMPARE(sandbox::entriesOf(odd), QStringList{"Bdatos.mdb"});
+        QCOMPARE(columnsOf("Bdatos.mdb"), kColumns);
+        QCOMPARE(schedule::open()->OpenRecordset("SELECT * FROM URL_COPY").rowCount(), 0);
+    }
+
     void missingFileUnderAStoredName() {
         platform::SaveSetting(schedule::kSettingsApp, schedule::kBindingsSection,
                               schedule::kNameKey, QStringLiteral("Bdatos.mdb"));

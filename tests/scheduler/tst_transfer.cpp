@@ -239,7 +239,7 @@ private slots:
         for (const char* kind :
              {"not found", "server error", "refused", "unresolvable", "stall", "stall mid-body",
               "cut mid-body", "length not a number", "redirect loop", "missing folder",
-              "refused name", "read-only folder"})
+              "refused name", "read-only folder", "read-only target"})
             QTest::newRow(kind) << QString::fromLatin1(kind) << false;
         QTest::newRow("missing picture") << "missing picture" << true;
         QTest::newRow("stalled picture") << "stalled picture" << true;
@@ -280,6 +280,8 @@ private slots:
             server_->serve("/bad.htm", body);
             QDir().mkdir("pages/ro");
             target = "pages\\ro\\bad.htm";
+        } else if (kind == "read-only target") {
+            server_->serve("/bad.htm", body);
         } else if (kind == "missing picture") {
             server_->serve("/bad.htm", "<img src=\"gone.jpg\"><img src=\"never.jpg\">");
         } else if (kind == "stalled picture") {
@@ -292,6 +294,9 @@ private slots:
         addRow(address, target, kMondayOnly, "10");
         addRow(server_->url("/good.htm"), "pages\\good.htm", kMondayOnly, "10");
 
+        if (kind == "read-only target")  // 0444, as a user protects a copy
+            QFile::setPermissions(host(target), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                    QFileDevice::ReadOther);
         std::unique_ptr<sandbox::ModesEnforced> modes;
         if (kind == "read-only folder") {
             QFile::setPermissions(host("pages\\ro"),
@@ -332,6 +337,20 @@ private slots:
         verifyNoLeftovers(work_ + "/pages");
         if (kind == "read-only folder") verifyNoLeftovers(work_ + "/pages/ro");
         QVERIFY(!QFileInfo::exists(work_ + "/nofolder"));
+    }
+
+    // A target name as long as the file system takes is written like any
+    // other: its temporary name fits beside it.
+    void longTargetName() {
+        const QString target = QString(250, 'p') + ".htm";
+        sandbox::writeBytes(host(target), kOld);
+        server_->serve("/long.htm", "long name");
+        addRow(server_->url("/long.htm"), target, kMondayOnly, "10");
+        Form1* form = load();
+        QCOMPARE(runRound(form), std::optional<bool>(true));
+        QCOMPARE(items(form->List2), QStringList{"OK"});
+        QCOMPARE(sandbox::readBytes(host(target)), QByteArray("long name"));
+        verifyNoLeftovers(work_);
     }
 
     void failureShowsFileError() {

@@ -24,6 +24,11 @@ QString defaultTarget(const QString& url) {
     // eighth character, as the URL box rule never lets such a text stay.
     const qsizetype start = url.startsWith(kHttps) ? kHttps.size() : kHttp.size();
     QString rest = url.mid(start);
+    // A port after the host names the host's folder "host+port", the way wget
+    // names such folders for Windows file systems, which refuse ":".
+    const qsizetype hostEnd = rest.indexOf(QLatin1Char('/'));
+    for (qsizetype i = 0; i < (hostEnd < 0 ? rest.size() : hostEnd); ++i)
+        if (rest[i] == QLatin1Char(':')) rest[i] = QLatin1Char('+');
     rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
 
     // "." and ".." would lead out of the download root once the target is a path;
@@ -33,7 +38,9 @@ QString defaultTarget(const QString& url) {
         if (!isDotSegment(segment)) kept << segment;
     }
     QString target = kDownloadRoot + QLatin1Char('\\') + kept.join(QLatin1Char('\\'));
-    if (url.endsWith(QLatin1Char('/'))) target += kPrincipal;
+    // An address ending in "/" names no file, nor does one whose host is only
+    // dots: the folder's principal page.
+    if (target.endsWith(QLatin1Char('\\'))) target += kPrincipal;
     return target;
 }
 

@@ -15,9 +15,11 @@ inline const QString kDownloadRoot = QStringLiteral("c:\\KAVODownloads");
 // else becomes "http://".
 QString urlBoxRule(const QString& text);
 
-// The target proposed for an address: the download root, the host, then the
-// path with "/" turned into "\" ("principal.htm" when the address ends in
-// "/"). Dot segments are dropped so the target stays under the root.
+// The target proposed for an address: the download root, the host (a port
+// after it as "host+port"), then the path with "/" turned into "\"
+// ("principal.htm" when that names no file: an address ending in "/", or a
+// host of dots only). Dot segments are dropped so the target stays under the
+// root.
 QString defaultTarget(const QString& url);
 
 // Split at the last backslash; none when the target has no backslash.

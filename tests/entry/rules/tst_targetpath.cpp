@@ -55,8 +55,16 @@ private slots:
                                      << "c:\\KAVODownloads\\principal.htm";
         QTest::newRow("query kept in the name") << "http://h.com/g/page.php?id=3"
                                                 << "c:\\KAVODownloads\\h.com\\g\\page.php?id=3";
-        QTest::newRow("port kept in the folder") << "http://h.com:8080/a.htm"
-                                                 << "c:\\KAVODownloads\\h.com:8080\\a.htm";
+        // A port names the host's folder "host+port", as wget does for Windows
+        // file systems; a colon further on stays for the save to judge.
+        QTest::newRow("port in the host's folder") << "http://h.com:8080/a.htm"
+                                                   << "c:\\KAVODownloads\\h.com+8080\\a.htm";
+        QTest::newRow("port and nothing after it") << "http://h.com:8080"
+                                                   << "c:\\KAVODownloads\\h.com+8080";
+        QTest::newRow("port, folder address") << "http://h.com:8080/g/"
+                                              << "c:\\KAVODownloads\\h.com+8080\\g\\principal.htm";
+        QTest::newRow("colon in the path stays") << "http://h.com/a:b.htm"
+                                                 << "c:\\KAVODownloads\\h.com\\a:b.htm";
         QTest::newRow("other characters unchanged") << "http://h.com/a&b%20c/x=y"
                                                     << "c:\\KAVODownloads\\h.com\\a&b%20c\\x=y";
         QTest::newRow("doubled slash kept") << "http://h.com//a"
@@ -68,7 +76,7 @@ private slots:
         QTest::newRow("bare https prefix") << "https://"
                                            << "c:\\KAVODownloads\\principal.htm";
         QTest::newRow("https with a port") << "https://h.com:8443/x"
-                                           << "c:\\KAVODownloads\\h.com:8443\\x";
+                                           << "c:\\KAVODownloads\\h.com+8443\\x";
         QTest::newRow("dot segment") << "http://h.com/./a/./b.htm"
                                      << "c:\\KAVODownloads\\h.com\\a\\b.htm";
         QTest::newRow("dot-dot segments") << "http://h.com/../../../Windows/x.dll"
@@ -84,6 +92,15 @@ private slots:
                                              << "c:\\KAVODownloads\\x.htm";
         QTest::newRow("backslash dot-dot") << "http://h.com/a\\..\\..\\x"
                                            << "c:\\KAVODownloads\\h.com\\a\\x";
+        // A host of dots leaves no name: the bare root's file name.
+        QTest::newRow("dot as the host") << "http://."
+                                         << "c:\\KAVODownloads\\principal.htm";
+        QTest::newRow("dot-dot alone as the host") << "http://.."
+                                                   << "c:\\KAVODownloads\\principal.htm";
+        QTest::newRow("dot-dot host and a slash") << "https://../"
+                                                  << "c:\\KAVODownloads\\principal.htm";
+        QTest::newRow("backslash at the end") << "http://h.com\\"
+                                              << "c:\\KAVODownloads\\h.com\\principal.htm";
         QTest::newRow("dots inside names stay") << "http://h.com/..a/b../v1.2/"
                                                 << "c:\\KAVODownloads\\h.com\\..a\\b..\\v1.2\\"
                                                    "principal.htm";
