@@ -5,7 +5,7 @@
 # start-up tests of the app) get its path and build it first.
 if(KAVO_BUILD_TESTS)
   file(GLOB KAVO_FAULT_TESTS CONFIGURE_DEPENDS tests/faults/tst_*.cpp)
-  set(KAVO_PROGRAM_TESTS app_tst_instance app_tst_startatlogin)
+  set(KAVO_PROGRAM_TESTS app_tst_instance app_tst_startatlogin scheduler_tst_once)
   foreach(test_source ${KAVO_FAULT_TESTS})
     get_filename_component(test_name ${test_source} NAME_WE)
     list(APPEND KAVO_PROGRAM_TESTS faults_${test_name})
@@ -13,6 +13,11 @@ if(KAVO_BUILD_TESTS)
   foreach(target ${KAVO_PROGRAM_TESTS})
     target_compile_definitions(${target} PRIVATE KAVO_BINARY="$<TARGET_FILE:kavo>")
     add_dependencies(${target} kavo)
+  endforeach()
+  # The fault tests are the slow ones: `ctest -LE faults` is the quick loop.
+  foreach(test_source ${KAVO_FAULT_TESTS})
+    get_filename_component(test_name ${test_source} NAME_WE)
+    set_property(TEST faults_${test_name} APPEND PROPERTY LABELS faults)
   endforeach()
 endif()
 

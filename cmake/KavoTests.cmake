@@ -23,6 +23,6 @@ foreach(test_source ${KAVO_TESTS})
   endif()
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KAVO_TEST_SANDBOX=1"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     TIMEOUT 300)
 endforeach()

@@ -14,13 +14,4 @@ void create(const QString& folderPart) {
     }
 }
 
-bool tryCreate(const QString& folderPart) {
-    try {
-        create(folderPart);
-        return true;
-    } catch (const platform::FsError&) {
-        return false;
-    }
-}
-
 }  // namespace folders

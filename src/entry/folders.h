@@ -12,7 +12,4 @@ namespace folders {
 // that name, a name the file system refuses). Levels made before a failure stay.
 void create(const QString& folderPart);
 
-// The same, reporting failure as false.
-bool tryCreate(const QString& folderPart);
-
 }  // namespace folders

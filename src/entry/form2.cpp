@@ -45,10 +45,6 @@ const QString kSaved =
 
 const QString kPickerRoot = QStringLiteral("C:\\KAVODownloads");
 
-const QString kInsert = QStringLiteral(
-    "INSERT INTO URL_COPY (Origen,destino,Lunes,Martes,Miercoles,Jueves,Viernes,Sabado,Domingo,"
-    "SOBREESCRIBIR,Hora) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
-
 [[noreturn]] void pathFailure(const QString& target, const char* why) {
     throw platform::FsError((target + QStringLiteral(": ") + QLatin1String(why)).toStdString());
 }
@@ -239,10 +235,10 @@ void Form2::aceptar_Click() {
         }
         const QString hours = selectors->ReadHours();
         db = schedule::open();
-        QVariantList values{address, target};
-        for (const QChar day : selectors->ReadDays()) values << (day == QLatin1Char('1') ? 1 : 0);
-        values << (Check8->isChecked() ? 1 : 0) << hours;
-        db->Execute(kInsert, values);
+        schedule::Row row{address, target, {}, Check8->isChecked() ? 1 : 0, hours};
+        const QString days = selectors->ReadDays();
+        for (int d = 0; d < 7; ++d) row.days[d] = d < days.size() && days.at(d) == QLatin1Char('1') ? 1 : 0;
+        schedule::insert(*db, row);
     } catch (const std::exception&) {
         ShowMessage(kPathError);
         return;

@@ -200,8 +200,7 @@ void Form3::fillDownloadList() {
     QStringList addresses;
     try {
         auto db = schedule::open();
-        platform::Recordset rs = db->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY"));
-        for (; !rs.atEnd(); rs.MoveNext()) addresses << rs.text(QStringLiteral("origen"));
+        for (const schedule::Row& row : schedule::all(*db)) addresses << row.origen;
     } catch (const std::exception&) {
         addresses.clear();
     }
@@ -217,28 +216,14 @@ void Form3::List3_Click() {
 
     // Everything is read before any control changes, so a failure leaves the
     // window as it was.
-    QString destino, hora;
-    std::array<int, 7> dayValues{};
-    int keep = 0;
-    bool found = false;
+    std::optional<schedule::Row> row;
     try {
         auto db = schedule::open();
-        platform::Recordset rs =
-            db->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY WHERE Origen=?"), {address});
-        if (!rs.atEnd()) {
-            static const char* const columns[] = {"Lunes",   "Martes", "Miercoles", "Jueves",
-                                                  "Viernes", "Sabado", "Domingo"};
-            destino = trimEnd(rs.text(QStringLiteral("destino")));
-            for (int d = 0; d < 7; ++d)
-                dayValues[d] = rs.field(QString::fromLatin1(columns[d])).toInt();
-            keep = rs.field(QStringLiteral("sobreescribir")).toInt();
-            hora = rs.text(QStringLiteral("Hora"));
-            found = true;
-        }
+        row = schedule::find(*db, address);
     } catch (const std::exception&) {
         return;
     }
-    if (!found) {
+    if (!row) {
         // The row went away since the list was read.
         fillDownloadList();
         return;
@@ -251,11 +236,11 @@ void Form3::List3_Click() {
     List2->clear();
     Text1->show();
     Text1->setText(address);
-    Text2->setText(destino);
+    Text2->setText(trimEnd(row->destino));
     const auto boxes = dayBoxes();
-    for (int d = 0; d < 7; ++d) boxes[d]->setChecked(dayValues[d] == 1);
-    Check5->setChecked(keep == 1);
-    loadHours(hora);
+    for (int d = 0; d < 7; ++d) boxes[d]->setChecked(row->days[d] == 1);
+    Check5->setChecked(row->sobreescribir == 1);
+    loadHours(row->hora);
 }
 
 // Every two-character slot the value holds (HORA takes 100 characters, so up
@@ -300,14 +285,11 @@ void Form3::Image34_Click() {
     int changed = 0;
     try {
         auto db = schedule::open();
-        QVariantList params{trimEnd(Text2->text())};
-        for (const QCheckBox* box : dayBoxes()) params << (box->isChecked() ? 1 : 0);
-        params << (Check5->isChecked() ? 1 : 0) << hours << Text1->text();
-        changed =
-            db->Execute(QStringLiteral("UPDATE URL_COPY SET DESTINO=?,Lunes=?,Martes=?,Miercoles=?,"
-                                       "Jueves=?,Viernes=?,Sabado=?,Domingo=?,sobreescribir=?,"
-                                       "Hora=? WHERE Origen=?"),
-                        params);
+        schedule::Row row{Text1->text(), trimEnd(Text2->text()), {}, Check5->isChecked() ? 1 : 0,
+                          hours};
+        const auto boxes = dayBoxes();
+        for (int d = 0; d < 7; ++d) row.days[d] = boxes[d]->isChecked() ? 1 : 0;
+        changed = schedule::update(*db, Text1->text(), row);
     } catch (const std::exception&) {
         ShowMessage(kNotStored);
         return;
@@ -328,7 +310,7 @@ void Form3::Image22_Click() {
     }
     try {
         auto db = schedule::open();
-        db->Execute(QStringLiteral("DELETE FROM URL_COPY WHERE Origen = ?"), {Text1->text()});
+        schedule::remove(*db, Text1->text());
     } catch (const std::exception&) {
         return;  // nothing deleted, so no prompt
     }

@@ -13,6 +13,7 @@
 #include "schedule/schedule.h"
 #include "scheduler/form1.h"
 #include "support/sandbox.h"
+#include "support/schedulerows.h"
 
 namespace {
 
@@ -370,18 +371,8 @@ private slots:
         QVERIFY(!Registry::instance().isLoaded<Dialog2>());
         QCOMPARE(bar->datosole->text(), QStringLiteral("0"));
 
-        std::unique_ptr<platform::Database> db = schedule::open();
-        platform::Recordset rows = db->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY"));
-        QCOMPARE(rows.rowCount(), 1);
-        QCOMPARE(rows.text(QStringLiteral("ORIGEN")), kAddress);
-        QCOMPARE(rows.text(QStringLiteral("DESTINO")), target);
-        QCOMPARE(rows.text(QStringLiteral("HORA")), QStringLiteral("08"));
-        QStringList days;
-        for (const char* day :
-             {"LUNES", "MARTES", "MIERCOLES", "JUEVES", "VIERNES", "SABADO", "DOMINGO"})
-            days << rows.text(QString::fromLatin1(day));
-        QCOMPARE(days.join(QString()), QStringLiteral("1010000"));
-        QCOMPARE(rows.text(QStringLiteral("SOBREESCRIBIR")), QStringLiteral("0"));
+        QCOMPARE(schedulerows::lines(*schedule::open()),
+                 QStringList{kAddress + "|" + target + "|1010000|0|08"});
     }
 
     void agregaElementoOpensWithTheHours() {

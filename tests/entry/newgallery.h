@@ -18,26 +18,23 @@
 
 namespace newgallery {
 
-const QStringList kColumns{"ORIGEN",  "DESTINO", "LUNES",   "MARTES",        "MIERCOLES", "JUEVES",
-                           "VIERNES", "SABADO",  "DOMINGO", "SOBREESCRIBIR", "HORA"};
-
 inline const QString kSaved =
     QStringLiteral("Download saved.\r\n\r\nAre you going to enter more downloads?");
 
 // A schedule database in the working folder, and no rows in it.
 inline void emptySchedule() {
     if (schedule::needsCreation()) schedule::create(QStringLiteral("Bdatos"));
-    schedule::open()->Execute(QStringLiteral("DELETE FROM URL_COPY"));
+    auto db = schedule::open();
+    for (const schedule::Row& row : schedule::all(*db)) schedule::remove(*db, row.origen);
 }
 
-// Every stored row, each as its eleven columns in text.
+// Every stored row, each as its eleven columns in text, in the table's order.
 inline QList<QStringList> rows() {
     QList<QStringList> result;
-    for (platform::Recordset rs = schedule::open()->OpenRecordset("SELECT * FROM URL_COPY");
-         !rs.atEnd(); rs.MoveNext()) {
-        QStringList row;
-        for (const QString& column : kColumns) row << rs.text(column);
-        result << row;
+    for (const schedule::Row& row : schedule::all(*schedule::open())) {
+        QStringList columns{row.origen, row.destino};
+        for (int day : row.days) columns << QString::number(day);
+        result << (columns << QString::number(row.sobreescribir) << row.hora);
     }
     return result;
 }

@@ -84,7 +84,6 @@ private slots:
         }
         // Nothing ever lands relative to the working folder.
         QCOMPARE(sandbox::entriesOf(work), QStringList{});
-        QCOMPARE(folders::tryCreate(folderPart), ok);
     }
 
     void existingFoldersAreLeftAlone() {

@@ -23,6 +23,7 @@
 #include "schedule/schedule.h"
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
+#include "support/schedulerows.h"
 
 namespace faults {
 
@@ -132,25 +133,15 @@ struct Row {
 
 inline void insertRows(const QString& workDir, const QList<Row>& rows) {
     auto db = platform::Database::OpenDatabase(workDir + QStringLiteral("/Bdatos.mdb"));
-    for (const Row& row : rows) {
-        db->Execute(QStringLiteral("INSERT INTO URL_COPY (ORIGEN, DESTINO, LUNES, MARTES, "
-                                   "MIERCOLES, JUEVES, VIERNES, SABADO, DOMINGO, SOBREESCRIBIR, "
-                                   "HORA) VALUES (?, ?, 1, 1, 1, 1, 1, 1, 1, ?, ?)"),
-                    {row.origen, row.destino, row.keep, row.hours});
-    }
+    for (const Row& row : rows)
+        schedule::insert(*db, schedulerows::make(row.origen, row.destino, QStringLiteral("1111111"),
+                                                 row.hours, row.keep));
 }
 
 // Every row as "origen|destino|days|keep|hora", in the engine's order.
 inline QStringList storedRows(const QString& workDir) {
     auto db = platform::Database::OpenDatabase(workDir + QStringLiteral("/Bdatos.mdb"));
-    platform::Recordset rs = db->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY"));
-    QStringList rows;
-    for (; !rs.atEnd(); rs.MoveNext()) {
-        QStringList fields;
-        for (const QString& column : rs.columns()) fields << rs.text(column);
-        rows << fields.join(QLatin1Char('|'));
-    }
-    return rows;
+    return schedulerows::lines(*db);
 }
 
 struct Outcome {

@@ -161,7 +161,7 @@ private slots:
         // Exactly the rows the user left, each once, as last written.
         QStringList want;
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-            want << it.key() + "|" + it.value().target + "|1|1|1|1|1|1|1|0|" + it.value().hours;
+            want << it.key() + "|" + it.value().target + "|1111111|0|" + it.value().hours;
         QStringList stored = faults::storedRows(QDir::currentPath());
         std::sort(want.begin(), want.end());
         std::sort(stored.begin(), stored.end());

@@ -44,8 +44,8 @@ const QList<faults::Row> kNeighbours = {
      QStringLiteral("0923")},
 };
 QStringList neighbourRows() {
-    return {"http://127.0.0.1/first.htm|C:\\keep\\first.htm|1|1|1|1|1|1|1|0|08",
-            "http://127.0.0.1/second.htm|C:\\keep\\second.htm|1|1|1|1|1|1|1|1|0923"};
+    return {"http://127.0.0.1/first.htm|C:\\keep\\first.htm|1111111|0|08",
+            "http://127.0.0.1/second.htm|C:\\keep\\second.htm|1111111|1|0923"};
 }
 
 QStringList sorted(QStringList rows) {
@@ -135,7 +135,7 @@ private slots:
     void sqlLookingTextIsData() {
         QFETCH(QString, text);
         const QString work = QDir::currentPath();
-        const QString all = "|1|1|1|1|1|1|1|0|" + faults::allHours();
+        const QString all = "|1111111|0|" + faults::allHours();
 
         // In the address: stored as typed.
         const QString address = "http://127.0.0.1/" + text;

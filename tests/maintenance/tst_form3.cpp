@@ -14,6 +14,7 @@
 #include "schedule/schedule.h"
 #include "support/mouse.h"
 #include "support/sandbox.h"
+#include "support/schedulerows.h"
 
 namespace {
 
@@ -41,39 +42,16 @@ struct Row {
     QString hora;
 };
 
-void insert(const Row& row) {
-    auto db = schedule::open();
-    QVariantList params{row.origen, row.destino};
-    for (QChar day : row.days) params << (day == QLatin1Char('1') ? 1 : 0);
-    params << row.keep << row.hora;
-    db->Execute(QStringLiteral("INSERT INTO URL_COPY (ORIGEN,DESTINO,LUNES,MARTES,MIERCOLES,"
-                               "JUEVES,VIERNES,SABADO,DOMINGO,SOBREESCRIBIR,HORA) VALUES "
-                               "(?,?,?,?,?,?,?,?,?,?,?)"),
-                params);
+schedule::Row stored(const Row& row) {
+    return schedulerows::make(row.origen, row.destino, row.days, row.hora, row.keep);
 }
+
+void insert(const Row& row) { schedule::insert(*schedule::open(), stored(row)); }
 
 // Every row as one line "origen|destino|days|keep|hora", in the engine's order.
-QStringList storedRows() {
-    auto db = schedule::open();
-    platform::Recordset rs = db->OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY"));
-    QStringList rows;
-    for (; !rs.atEnd(); rs.MoveNext()) {
-        QString days;
-        for (const char* column :
-             {"LUNES", "MARTES", "MIERCOLES", "JUEVES", "VIERNES", "SABADO", "DOMINGO"})
-            days += rs.text(QString::fromLatin1(column));
-        rows << QStringList{rs.text(QStringLiteral("ORIGEN")), rs.text(QStringLiteral("DESTINO")),
-                            days, rs.text(QStringLiteral("SOBREESCRIBIR")),
-                            rs.text(QStringLiteral("HORA"))}
-                    .join(QLatin1Char('|'));
-    }
-    return rows;
-}
+QStringList storedRows() { return schedulerows::lines(*schedule::open()); }
 
-QString line(const Row& row) {
-    return QStringList{row.origen, row.destino, row.days, QString::number(row.keep), row.hora}.join(
-        QLatin1Char('|'));
-}
+QString line(const Row& row) { return schedulerows::line(stored(row)); }
 
 QStringList texts(const QListWidget* list) {
     QStringList out;
@@ -432,8 +410,7 @@ private slots:
         insert(kOther);
         Form3* f = openForm3();
         pick(f, kGallery.origen);
-        schedule::open()->Execute(QStringLiteral("DELETE FROM URL_COPY WHERE ORIGEN=?"),
-                                  {kGallery.origen});
+        schedule::remove(*schedule::open(), kGallery.origen);
         f->Image34->click();
         QCOMPARE(message(), kGone);
         QCOMPARE(prompt(), QString());
@@ -618,7 +595,7 @@ private slots:
         Form3* f = openForm3();
         {
             auto db = schedule::open();
-            db->Execute(QStringLiteral("DELETE FROM URL_COPY WHERE ORIGEN=?"), {kOther.origen});
+            schedule::remove(*db, kOther.origen);
         }
         const Row added{QStringLiteral("http://added.example/"), QStringLiteral("C:\\n\\n.htm"),
                         QStringLiteral("1111111"), 0, QStringLiteral("01")};
@@ -638,7 +615,7 @@ private slots:
         pick(f, kGallery.origen);
         {
             auto db = schedule::open();
-            db->Execute(QStringLiteral("DELETE FROM URL_COPY WHERE ORIGEN=?"), {added.origen});
+            schedule::remove(*db, added.origen);
         }
         pick(f, added.origen);
         QCOMPARE(texts(f->List3), QStringList{kGallery.origen});

@@ -3,7 +3,7 @@
 
 #include "app/registry.h"
 #include "notices/dialog.h"
-#include "notices/rules/notice.h"
+#include "scheduler/rules/hours.h"
 #include "platform/settings.h"
 #include "support/sandbox.h"
 
@@ -97,7 +97,7 @@ private slots:
             QVERIFY(settingsText().contains(QStringLiteral("[debug%20info]\nConstraint=0\n")));
         else
             QVERIFY(!QFile::exists(sandbox::settingsFile()));
-        QCOMPARE(startNoticeWanted(storedConstraint()), shownAtNextStart);
+        QCOMPARE(!scheduler::readsAsNumber(storedConstraint(), 0), shownAtNextStart);
     }
 
     // Without a title bar, a close asked by the window manager leaves the

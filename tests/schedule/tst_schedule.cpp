@@ -5,6 +5,7 @@
 #include "schedule/schedule.h"
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
+#include "support/schedulerows.h"
 
 using platform::Database;
 using platform::DbError;
@@ -225,6 +226,38 @@ private slots:
         QVERIFY(sandbox::entriesOf(work_).isEmpty());
         QVERIFY(!QFileInfo::exists(sandbox::settingsFile()));
         QVERIFY(schedule::needsCreation());
+    }
+
+    // The statements on rows: what goes in comes back whole, quotes included;
+    // a change or a removal names its row by the address exactly and says how
+    // many rows it touched; the rows of a day and the rows due at an hour.
+    void statementsOnRows() {
+        auto db = schedule::create(QStringLiteral("Bdatos"));
+        const schedule::Row quoted = schedulerows::make("http://h/it's \"here\".htm",
+                                                        "C:\\a'b.htm", "1000001", "0813", 1);
+        const schedule::Row friday = schedulerows::make("http://h/f.htm", "f.htm", "0000100", "13");
+        schedule::insert(*db, quoted);
+        schedule::insert(*db, friday);
+        QCOMPARE(schedule::all(*db), (QList<schedule::Row>{quoted, friday}));
+        QCOMPARE(schedule::find(*db, quoted.origen), std::optional<schedule::Row>(quoted));
+        QCOMPARE(schedule::find(*db, "http://h/f.HTM"), std::nullopt);
+
+        // Sunday is 1, Monday 2 ... Saturday 7.
+        QCOMPARE(schedule::onDay(*db, 2).rowCount(), 1);
+        QCOMPARE(schedule::dueAt(*db, 6, "13"), QList<schedule::Row>{friday});
+        QCOMPARE(schedule::dueAt(*db, 1, "13"), QList<schedule::Row>{quoted});
+        QCOMPARE(schedule::dueAt(*db, 1, "14"), QList<schedule::Row>{});
+        QCOMPARE(schedule::dueAt(*db, 4, "08"), QList<schedule::Row>{});
+
+        schedule::Row changed = friday;
+        changed.destino = "g.htm";
+        changed.hora = "0113";
+        QCOMPARE(schedule::update(*db, "http://h/f.htm", changed), 1);
+        QCOMPARE(schedule::update(*db, "http://h/gone.htm", changed), 0);
+        QCOMPARE(schedule::find(*db, friday.origen), std::optional<schedule::Row>(changed));
+        QCOMPARE(schedule::remove(*db, quoted.origen), 1);
+        QCOMPARE(schedule::remove(*db, quoted.origen), 0);
+        QCOMPARE(schedulerows::lines(*db), QStringList{"http://h/f.htm|g.htm|0000100|0|0113"});
     }
 
 private:

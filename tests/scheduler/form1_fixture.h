@@ -12,6 +12,7 @@
 #include "platform/database.h"
 #include "platform/settings.h"
 #include "schedule/schedule.h"
+#include "support/schedulerows.h"
 #include "scheduler/form1.h"
 
 namespace form1test {
@@ -54,12 +55,8 @@ inline const QStringList kColumns{"ORIGEN TEXT",           "DESTINO TEXT",      
 // One scheduled download. days: seven "0"/"1", Monday first.
 inline void addRow(const QString& origen, const QString& destino, const QString& days,
                    const QString& hora, int sobreescribir = 0) {
-    auto db = schedule::open();
-    QVariantList values{origen, destino};
-    for (QChar d : days) values << (d == QLatin1Char('1') ? 1 : 0);
-    values << sobreescribir << hora;
-    db->Execute(QStringLiteral("INSERT INTO URL_COPY VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                values);
+    schedule::insert(*schedule::open(),
+                     schedulerows::make(origen, destino, days, hora, sobreescribir));
 }
 
 // downloads.log in the working folder as bytes; empty when missing.

@@ -27,7 +27,7 @@ Run runKavo(const QStringList& arguments) {
     env.insert("KAVO_TIMEOUT_SECONDS", "5");
     kavo.setProcessEnvironment(env);
     kavo.setProcessChannelMode(QProcess::MergedChannels);
-    kavo.start(QCoreApplication::applicationDirPath() + "/kavo", arguments);
+    kavo.start(QStringLiteral(KAVO_BINARY), arguments);
     Run run;
     if (!kavo.waitForFinished(120000)) {
         kavo.kill();
@@ -51,7 +51,7 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY2(QFileInfo::exists(QCoreApplication::applicationDirPath() + "/kavo"),
+        QVERIFY2(QFileInfo::exists(QStringLiteral(KAVO_BINARY)),
                  "build the program first");
     }
     void init() {
