@@ -21,13 +21,6 @@
 
 namespace {
 
-// Bar geometry in twips.
-constexpr qint64 kFullWidth = 6030;
-constexpr qint64 kStripWidth = 225;
-constexpr qint64 kUnrolledHeight = 810;
-constexpr qint64 kRolledHeight = 263;
-constexpr qint64 kLabel13Top = 240;
-
 const QString kDropHelp = QStringLiteral(
     "To schedule an image, make click with the right button, have a look to its properties, "
     "once you select with the mouse the address, drag and drop it on KAVO");
@@ -329,6 +322,30 @@ void Dialog4::Image5_Click() {
         Text2->setText(QStringLiteral("0"));
         Label13->setText(QStringLiteral("3"));
     }
+}
+
+void Dialog4::growForTransfer() {
+    if (geometryTw.height() == kRolledHeight) return;
+    geometryTw.walkHeight(kUnrolledHeight, kTransferHeight);
+    label13Tw.setTop(kLabel13TransferTop);
+}
+
+void Dialog4::shrinkAfterTransfer(bool onlyWithAddress) {
+    if (geometryTw.height() == kRolledHeight) return;
+    if (onlyWithAddress && Text1->text().isEmpty()) return;
+    geometryTw.walkHeight(kTransferHeight, kUnrolledHeight);
+    label13Tw.setTop(kLabel13Top);
+}
+
+void Dialog4::collapseToStrip() {
+    Text2->setText(QStringLiteral("0"));
+    minimiza->setText(QStringLiteral("0"));
+    const qint64 w = twips::screenRight();
+    geometryTw.walkLeft(w - kFullWidth, w - kStripWidth);
+    geometryTw.walkWidth(kFullWidth, kStripWidth);
+    geometryTw.walkHeight(kUnrolledHeight, kRolledHeight);
+    Label13->setText(QStringLiteral("3"));
+    label13Tw.setTop(0);
 }
 
 // Roll: up to the title row (the main window goes away with it), or down to

@@ -18,6 +18,25 @@ class Dialog4 : public KavoWindow {
 public:
     Dialog4();
 
+    // The bar's sizes in twips: full width, and the strip it slides into at
+    // the right edge; heights unrolled, rolled up to the title row, and grown
+    // to show the address of a transfer; Label13's tops to match.
+    static constexpr qint64 kFullWidth = 6030;
+    static constexpr qint64 kStripWidth = 225;
+    static constexpr qint64 kUnrolledHeight = 810;
+    static constexpr qint64 kRolledHeight = 263;
+    static constexpr qint64 kTransferHeight = 1215;
+    static constexpr qint64 kLabel13Top = 240;
+    static constexpr qint64 kLabel13TransferTop = 480;
+
+    // The steps the main window asks for: grow to show a transfer's address
+    // and shrink back afterwards (neither while rolled up; shrink only when
+    // asked to with an address shown), and collapse into a rolled-up strip at
+    // start for the small-bar setting.
+    void growForTransfer();
+    void shrinkAfterTransfer(bool onlyWithAddress);
+    void collapseToStrip();
+
     // Geometry of the bar in twips (Left, Top, Width, Height).
     TwipGeometry geometryTw;
     // Geometry of Label13 in twips (its Top is read and set by the scheduler).

@@ -218,17 +218,9 @@ void Form1::Form_Load() {
 
     if (scheduler::readsAsNumber(
             platform::GetSetting(schedule::kSettingsApp, kDebugSection, kSmallBarKey), 1)) {
-        Dialog4* bar = win<Dialog4>();
-        bar->Text2->setText(QStringLiteral("0"));
-        bar->minimiza->setText(QStringLiteral("0"));
+        win<Dialog4>()->collapseToStrip();
         ignore_bar_click = true;
         Check2->setChecked(true);
-        const qint64 w = twips::screenRight();
-        bar->geometryTw.walkLeft(w - 6030, w - 225);
-        bar->geometryTw.walkWidth(6030, 225);
-        bar->geometryTw.walkHeight(810, 263);
-        bar->Label13->setText(QStringLiteral("3"));
-        bar->label13Tw.setTop(0);
     }
 
     if (scheduler::readsAsNumber(

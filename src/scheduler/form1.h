@@ -113,6 +113,4 @@ private:
     void fatal(const QString& message);
     void markLast(const QString& outcome);
     void selectLast();
-    void growDropBar();
-    void shrinkDropBar(bool onlyWithAddress);
 };

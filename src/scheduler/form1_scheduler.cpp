@@ -12,12 +12,6 @@
 #include "scheduler/form1.h"
 #include "scheduler/rules/hours.h"
 
-namespace {
-
-constexpr qint64 kRolledUp = 263;
-
-}  // namespace
-
 void Form1::Timer1_Timer() {
     try {
         if (!first_tick_done) {
@@ -65,7 +59,7 @@ void Form1::downloadStarts(qint64 job, const QString& address, const QString& ta
     Label4->setText(target);
     List2->addItem(job == 1 ? QStringLiteral("ACTUAL") : QStringLiteral("CURRENT"));
     if (job != 1) Label7[1]->setText(QStringLiteral("Opening stream from ") + address);
-    growDropBar();
+    win<Dialog4>()->growForTransfer();
     Timer1->stop();
 }
 
@@ -87,7 +81,7 @@ void Form1::rowEnded(engine::RowEnd how) {
     Timer1->stop();
     switch (how) {
         case engine::RowEnd::Ok:
-            shrinkDropBar(false);
+            win<Dialog4>()->shrinkAfterTransfer(false);
             return;
         case engine::RowEnd::Failed:
             Label7[1]->setText(QStringLiteral("File error"));
@@ -95,10 +89,10 @@ void Form1::rowEnded(engine::RowEnd how) {
             Label10->clear();
             markLast(QStringLiteral("ERROR"));
             selectLast();
-            shrinkDropBar(true);
+            win<Dialog4>()->shrinkAfterTransfer(true);
             return;
         case engine::RowEnd::Passed:
-            shrinkDropBar(true);
+            win<Dialog4>()->shrinkAfterTransfer(true);
             return;
     }
 }
@@ -106,19 +100,4 @@ void Form1::rowEnded(engine::RowEnd how) {
 void Form1::roundFinished(bool allOk) {
     Timer1->start();
     emit roundEnded(allOk);
-}
-
-void Form1::growDropBar() {
-    Dialog4* bar = win<Dialog4>();
-    if (bar->geometryTw.height() == kRolledUp) return;
-    bar->geometryTw.walkHeight(810, 1215);
-    bar->label13Tw.setTop(480);
-}
-
-void Form1::shrinkDropBar(bool onlyWithAddress) {
-    Dialog4* bar = win<Dialog4>();
-    if (bar->geometryTw.height() == kRolledUp) return;
-    if (onlyWithAddress && bar->Text1->text().isEmpty()) return;
-    bar->geometryTw.walkHeight(1215, 810);
-    bar->label13Tw.setTop(240);
 }

@@ -48,19 +48,19 @@ inline void slideAndRollFollowTheScreen(qint64 w) {
     const qint64 top = origin.y() * 15;
     Dialog4* bar = win<Dialog4>();
     bar->show();
-    QCOMPARE(bar->geometryTw.left(), left + w - 6030);
+    QCOMPARE(bar->geometryTw.left(), left + w - Dialog4::kFullWidth);
     QCOMPARE(bar->geometryTw.top(), top);
-    QCOMPARE(bar->pos(), QPoint(twips::toPixels(left + w - 6030), origin.y()));
+    QCOMPARE(bar->pos(), QPoint(twips::toPixels(left + w - Dialog4::kFullWidth), origin.y()));
 
     bar->Image5_Click();
-    QCOMPARE(bar->geometryTw.left(), left + w - 225);
-    QCOMPARE(bar->geometryTw.width(), qint64(225));
+    QCOMPARE(bar->geometryTw.left(), left + w - Dialog4::kStripWidth);
+    QCOMPARE(bar->geometryTw.width(), Dialog4::kStripWidth);
     QCOMPARE(bar->Label13->text(), QStringLiteral("3"));
-    QCOMPARE(bar->geometry(), QRect(twips::toPixels(left + w - 225), origin.y(), 15, 54));
+    QCOMPARE(bar->geometry(), QRect(twips::toPixels(left + w - Dialog4::kStripWidth), origin.y(), 15, 54));
 
     bar->Image5_Click();
     QCOMPARE(bar->geometryTw.left(), left + w - 6255);
-    QCOMPARE(bar->geometryTw.width(), qint64(6030));
+    QCOMPARE(bar->geometryTw.width(), Dialog4::kFullWidth);
     QCOMPARE(bar->Label13->text(), QStringLiteral("4"));
     QCOMPARE(bar->geometry(), QRect(twips::toPixels(left + w - 6255), origin.y(), 402, 54));
 
@@ -68,7 +68,7 @@ inline void slideAndRollFollowTheScreen(qint64 w) {
     bar->Label5_Click();
     QCOMPARE(bar->geometryTw.left(), left + w - 6255);
     QCOMPARE(bar->geometryTw.top(), top);
-    QCOMPARE(bar->geometryTw.height(), qint64(810));
+    QCOMPARE(bar->geometryTw.height(), Dialog4::kUnrolledHeight);
     Registry::instance().destroyAll();
 }
 

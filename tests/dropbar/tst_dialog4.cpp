@@ -44,10 +44,10 @@ private slots:
         const qint64 w = twips::screenWidth();
         Dialog4* bar = win<Dialog4>();
         QVERIFY(!bar->isVisible());  // the first scheduler tick shows it
-        QCOMPARE(bar->geometryTw.left(), w - 6030);
+        QCOMPARE(bar->geometryTw.left(), w - Dialog4::kFullWidth);
         QCOMPARE(bar->geometryTw.top(), qint64(0));
-        QCOMPARE(bar->geometryTw.width(), qint64(6030));
-        QCOMPARE(bar->geometryTw.height(), qint64(810));
+        QCOMPARE(bar->geometryTw.width(), Dialog4::kFullWidth);
+        QCOMPARE(bar->geometryTw.height(), Dialog4::kUnrolledHeight);
         QCOMPARE(bar->minimiza->text(), QStringLiteral("1"));
         QCOMPARE(bar->Text2->text(), QStringLiteral("1"));
         QCOMPARE(bar->Label13->text(), QStringLiteral("4"));
@@ -68,7 +68,7 @@ private slots:
 
         // On screen: 402 x 54 pixels at 96 dpi, flush with the top right corner.
         bar->show();
-        QCOMPARE(bar->geometry(), QRect(twips::toPixels(w - 6030), 0, 402, 54));
+        QCOMPARE(bar->geometry(), QRect(twips::toPixels(w - Dialog4::kFullWidth), 0, 402, 54));
         QCOMPARE(bar->geometry().right() + 1, twips::toPixels(w));
     }
 
@@ -86,7 +86,7 @@ private slots:
                      qPrintable(l->text()));
         // The address row shows only while the bar is raised for a transfer.
         QVERIFY(!bar->rect().contains(bar->Text1->geometry()));
-        bar->geometryTw.setHeight(1215);
+        bar->geometryTw.setHeight(Dialog4::kTransferHeight);
         QVERIFY(showsWhole(bar, bar->Text1));
     }
 
@@ -95,18 +95,18 @@ private slots:
         Dialog4* bar = shownBar();
 
         QTest::mouseClick(bar->Image5, Qt::LeftButton);
-        QCOMPARE(bar->geometryTw.left(), w - 225);
-        QCOMPARE(bar->geometryTw.width(), qint64(225));
-        QCOMPARE(bar->geometryTw.height(), qint64(810));
+        QCOMPARE(bar->geometryTw.left(), w - Dialog4::kStripWidth);
+        QCOMPARE(bar->geometryTw.width(), Dialog4::kStripWidth);
+        QCOMPARE(bar->geometryTw.height(), Dialog4::kUnrolledHeight);
         QCOMPARE(bar->geometryTw.top(), qint64(0));
         QCOMPARE(bar->Text2->text(), QStringLiteral("0"));
         QCOMPARE(bar->Label13->text(), QStringLiteral("3"));
-        QCOMPARE(bar->geometry(), QRect(twips::toPixels(w - 225), 0, 15, 54));
+        QCOMPARE(bar->geometry(), QRect(twips::toPixels(w - Dialog4::kStripWidth), 0, 15, 54));
 
         QTest::mouseClick(bar->Image5, Qt::LeftButton);
         QCOMPARE(bar->geometryTw.left(), w - 6255);
-        QCOMPARE(bar->geometryTw.width(), qint64(6030));
-        QCOMPARE(bar->geometryTw.left() + bar->geometryTw.width(), w - 225);
+        QCOMPARE(bar->geometryTw.width(), Dialog4::kFullWidth);
+        QCOMPARE(bar->geometryTw.left() + bar->geometryTw.width(), w - Dialog4::kStripWidth);
         QCOMPARE(bar->Text2->text(), QStringLiteral("1"));
         QCOMPARE(bar->Label13->text(), QStringLiteral("4"));
         QCOMPARE(bar->geometry().width(), 402);
@@ -116,7 +116,7 @@ private slots:
         const qint64 w = twips::screenWidth();
         Dialog4* bar = shownBar();
         QTest::mouseClick(bar->Label13, Qt::LeftButton);
-        QCOMPARE(bar->geometryTw.left(), w - 225);
+        QCOMPARE(bar->geometryTw.left(), w - Dialog4::kStripWidth);
         QCOMPARE(bar->Label13->text(), QStringLiteral("3"));
         QTest::mouseClick(bar->Label13, Qt::LeftButton);
         QCOMPARE(bar->geometryTw.left(), w - 6255);
@@ -134,22 +134,22 @@ private slots:
         QVERIFY(!main->isVisible());
         QVERIFY(bar->Image1->isVisibleTo(bar));
         QVERIFY(!bar->Image4->isVisibleTo(bar));
-        QCOMPARE(bar->geometryTw.height(), qint64(263));
+        QCOMPARE(bar->geometryTw.height(), Dialog4::kRolledHeight);
         QCOMPARE(bar->label13Tw.top(), qint64(0));
         QCOMPARE(bar->minimiza->text(), QStringLiteral("0"));
-        QCOMPARE(bar->height(), twips::toPixels(263));
+        QCOMPARE(bar->height(), twips::toPixels(Dialog4::kRolledHeight));
         QCOMPARE(bar->Label5->text(), QStringLiteral("\u25BC"));  // points down: unroll
 
         QTest::mouseClick(bar->Label5, Qt::LeftButton);
         QVERIFY(!main->isVisible());
         QVERIFY(bar->Image1->isVisibleTo(bar));
-        QCOMPARE(bar->geometryTw.height(), qint64(810));
+        QCOMPARE(bar->geometryTw.height(), Dialog4::kUnrolledHeight);
         QCOMPARE(bar->label13Tw.top(), qint64(240));
         QCOMPARE(bar->minimiza->text(), QStringLiteral("1"));
         QCOMPARE(bar->Label5->text(), QStringLiteral("\u25B2"));  // points up: roll up
         // Rolling never moves the bar sideways.
-        QCOMPARE(bar->geometryTw.left(), twips::screenWidth() - 6030);
-        QCOMPARE(bar->geometryTw.width(), qint64(6030));
+        QCOMPARE(bar->geometryTw.left(), twips::screenWidth() - Dialog4::kFullWidth);
+        QCOMPARE(bar->geometryTw.width(), Dialog4::kFullWidth);
     }
 
     // In each of the four layouts the toggles that lead back stay in sight.
@@ -158,10 +158,10 @@ private slots:
         QTest::addColumn<bool>("slidIn");
         QTest::addColumn<qint64>("width");
         QTest::addColumn<qint64>("height");
-        QTest::newRow("unrolled, slid out") << false << false << qint64(6030) << qint64(810);
-        QTest::newRow("unrolled, slid in") << false << true << qint64(225) << qint64(810);
-        QTest::newRow("rolled up, slid out") << true << false << qint64(6030) << qint64(263);
-        QTest::newRow("rolled up, slid in") << true << true << qint64(225) << qint64(263);
+        QTest::newRow("unrolled, slid out") << false << false << Dialog4::kFullWidth << Dialog4::kUnrolledHeight;
+        QTest::newRow("unrolled, slid in") << false << true << Dialog4::kStripWidth << Dialog4::kUnrolledHeight;
+        QTest::newRow("rolled up, slid out") << true << false << Dialog4::kFullWidth << Dialog4::kRolledHeight;
+        QTest::newRow("rolled up, slid in") << true << true << Dialog4::kStripWidth << Dialog4::kRolledHeight;
     }
     void everyLayoutKeepsItsWayBack() {
         QFETCH(bool, rolled);
@@ -195,10 +195,10 @@ private slots:
         Dialog4* bar = win<Dialog4>();
         QCOMPARE(bar->Label5->text(), QStringLiteral("\u25B2"));
         bar->minimiza->setText(QStringLiteral("0"));
-        bar->geometryTw.walkHeight(810, 263);
+        bar->geometryTw.walkHeight(Dialog4::kUnrolledHeight, Dialog4::kRolledHeight);
         QCOMPARE(bar->Label5->text(), QStringLiteral("\u25BC"));
         bar->Label5_Click();
-        QCOMPARE(bar->geometryTw.height(), qint64(810));
+        QCOMPARE(bar->geometryTw.height(), Dialog4::kUnrolledHeight);
         QCOMPARE(bar->Label5->text(), QStringLiteral("\u25B2"));
     }
 
@@ -238,13 +238,13 @@ private slots:
         QCOMPARE(items(form->List1), SelectorSet::hourLabels());
         sandbox::doubleClick(bar->Image5);
         QCOMPARE(bar->Text2->text(), QStringLiteral("0"));
-        QCOMPARE(bar->geometryTw.width(), qint64(225));
+        QCOMPARE(bar->geometryTw.width(), Dialog4::kStripWidth);
         sandbox::doubleClick(bar->Label13);
         QCOMPARE(bar->Text2->text(), QStringLiteral("1"));
-        QCOMPARE(bar->geometryTw.width(), qint64(6030));
+        QCOMPARE(bar->geometryTw.width(), Dialog4::kFullWidth);
         sandbox::doubleClick(bar->Label5);
         QCOMPARE(bar->minimiza->text(), QStringLiteral("0"));
-        QCOMPARE(bar->geometryTw.height(), qint64(263));
+        QCOMPARE(bar->geometryTw.height(), Dialog4::kRolledHeight);
     }
 
     void maintenanceOpens() {

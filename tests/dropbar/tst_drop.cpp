@@ -166,7 +166,7 @@ private slots:
     void noOtherControlTakesDrops() {
         QFETCH(QString, name);
         Dialog4* bar = shownBar();
-        bar->geometryTw.setHeight(1215);  // the address row in sight
+        bar->geometryTw.setHeight(Dialog4::kTransferHeight);  // the address row in sight
         QWidget* other = control(bar, name);
         QVERIFY(other);
         QVERIFY(other->isVisible());

@@ -21,7 +21,7 @@ private slots:
         win<Form1>();
         Dialog4* bar = win<Dialog4>();
         bar->show();
-        QCOMPARE(bar->geometryTw.left(), (1280 + 1920) * 15 - 225);
+        QCOMPARE(bar->geometryTw.left(), (1280 + 1920) * 15 - Dialog4::kStripWidth);
         QCOMPARE(bar->geometry(), QRect(1280 + 1920 - 15, 120, 15, 18));
         Registry::instance().destroyAll();
     }

@@ -227,10 +227,10 @@ private slots:
         Dialog4* bar = Registry::instance().loaded<Dialog4>();
         QVERIFY(bar);
         QVERIFY(!bar->isVisible());
-        QCOMPARE(bar->geometryTw.left(), w - 225);
+        QCOMPARE(bar->geometryTw.left(), w - Dialog4::kStripWidth);
         QCOMPARE(bar->geometryTw.top(), qint64(0));
-        QCOMPARE(bar->geometryTw.width(), qint64(225));
-        QCOMPARE(bar->geometryTw.height(), qint64(263));
+        QCOMPARE(bar->geometryTw.width(), Dialog4::kStripWidth);
+        QCOMPARE(bar->geometryTw.height(), Dialog4::kRolledHeight);
         QCOMPARE(bar->Label13->text(), QStringLiteral("3"));
         QCOMPARE(bar->label13Tw.top(), qint64(0));
         QCOMPARE(bar->Text2->text(), QStringLiteral("0"));

@@ -251,9 +251,9 @@ private slots:
         Form1* form = loadForm();
         Dialog4* bar = win<Dialog4>();
         QCOMPARE(runRound(form), std::optional<bool>(true));
-        const qint64 during = rolledUp ? 263 : 1215;
+        const qint64 during = rolledUp ? Dialog4::kRolledHeight : Dialog4::kTransferHeight;
         QCOMPARE(seen_.barHeight, (QList<qint64>{during, during}));
-        QCOMPARE(bar->geometryTw.height(), rolledUp ? qint64(263) : qint64(810));
+        QCOMPARE(bar->geometryTw.height(), rolledUp ? Dialog4::kRolledHeight : Dialog4::kUnrolledHeight);
         QCOMPARE(bar->label13Tw.top(), rolledUp ? qint64(0) : qint64(240));
     }
 
