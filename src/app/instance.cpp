@@ -5,7 +5,7 @@
 #include <QThread>
 #include <cstdio>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "dropbar/dialog4.h"
 #include "scheduler/form1.h"
 

@@ -3,7 +3,7 @@
 #include "app/commandline.h"
 #include "app/instance.h"
 #include "app/once.h"
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "platform/display.h"
 #include "scheduler/form1.h"
 

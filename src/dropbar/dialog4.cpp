@@ -7,13 +7,13 @@
 #include <QUrl>
 #include <optional>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "controls/logo.h"
 #include "dropbar/barpictures.h"
 #include "dropbar/droptargets.h"
 #include "dropbar/rules/droptext.h"
 #include "entry/form2.h"
-#include "entry/selectors.h"
+#include "pickers/selectors.h"
 #include "maintenance/form3.h"
 #include "notices/dialog2.h"
 #include "notices/dialog5.h"

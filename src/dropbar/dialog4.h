@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "app/kavowindow.h"
+#include "windows/kavowindow.h"
 #include "controls/glyphlabel.h"
 #include "controls/twips.h"
 

@@ -1,6 +1,6 @@
 #include "engine/round.h"
 
-#include "entry/rules/ownfiles.h"
+#include "schedule/ownfiles.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "schedule/schedule.h"

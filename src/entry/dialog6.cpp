@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "entry/form2.h"
-#include "entry/selectors.h"
+#include "pickers/selectors.h"
 
 Dialog6::Dialog6() : KavoWindow(nullptr, Qt::Dialog) {
     setObjectName(QStringLiteral("Dialog6"));

@@ -9,21 +9,25 @@
 #include <memory>
 #include <optional>
 
-#include "app/registry.h"
 #include "controls/glyphlabel.h"
 #include "dropbar/dialog4.h"
 #include "entry/dialog6.h"
-#include "entry/folders.h"
-#include "entry/rules/ownfiles.h"
 #include "entry/rules/targetpath.h"
 #include "entry/rules/webaddress.h"
-#include "entry/selectors.h"
-#include "maintenance/dialog1.h"
 #include "notices/dialog2.h"
+#include "pickers/dialog1.h"
+#include "pickers/folders.h"
+#include "pickers/selectors.h"
 #include "platform/filesystem.h"
+#include "schedule/ownfiles.h"
 #include "schedule/schedule.h"
+#include "windows/registry.h"
 
 namespace {
+
+// Dialog1's OK fills this window's target box too.
+[[maybe_unused]] const bool kTargetBoxAdded =
+    Dialog1::addTargetBox([] { return win<Form2>()->Text2; });
 
 const QString kHttp = QStringLiteral("http://");
 const QString kHttps = QStringLiteral("https://");
@@ -237,7 +241,8 @@ void Form2::aceptar_Click() {
         db = schedule::open();
         schedule::Row row{address, target, {}, Check8->isChecked() ? 1 : 0, hours};
         const QString days = selectors->ReadDays();
-        for (int d = 0; d < 7; ++d) row.days[d] = d < days.size() && days.at(d) == QLatin1Char('1') ? 1 : 0;
+        for (int d = 0; d < 7; ++d)
+            row.days[d] = d < days.size() && days.at(d) == QLatin1Char('1') ? 1 : 0;
         schedule::insert(*db, row);
     } catch (const std::exception&) {
         ShowMessage(kPathError);

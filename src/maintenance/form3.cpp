@@ -9,18 +9,22 @@
 #include <optional>
 #include <utility>
 
-#include "app/registry.h"
 #include "controls/glyphlabel.h"
-#include "entry/dialog7.h"
-#include "entry/rules/ownfiles.h"
 #include "entry/rules/targetpath.h"
 #include "entry/rules/webaddress.h"
-#include "entry/selectors.h"
-#include "maintenance/dialog1.h"
+#include "maintenance/dialog7.h"
 #include "notices/dialog2.h"
+#include "pickers/dialog1.h"
+#include "pickers/selectors.h"
+#include "schedule/ownfiles.h"
 #include "schedule/schedule.h"
+#include "windows/registry.h"
 
 namespace {
+
+// Dialog1's OK fills this window's target box too.
+[[maybe_unused]] const bool kTargetBoxAdded =
+    Dialog1::addTargetBox([] { return win<Form3>()->Text2; });
 
 const QString kSelectFirst = QStringLiteral("You have to select a source from the list");
 const QString kNoTarget = QStringLiteral("You have to give me a file to store the download");
@@ -285,8 +289,8 @@ void Form3::Image34_Click() {
     int changed = 0;
     try {
         auto db = schedule::open();
-        schedule::Row row{Text1->text(), trimEnd(Text2->text()), {}, Check5->isChecked() ? 1 : 0,
-                          hours};
+        schedule::Row row{
+            Text1->text(), trimEnd(Text2->text()), {}, Check5->isChecked() ? 1 : 0, hours};
         const auto boxes = dayBoxes();
         for (int d = 0; d < 7; ++d) row.days[d] = boxes[d]->isChecked() ? 1 : 0;
         changed = schedule::update(*db, Text1->text(), row);

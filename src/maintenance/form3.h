@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-#include "app/kavowindow.h"
+#include "windows/kavowindow.h"
 #include "controls/imagebutton.h"
 
 class SelectorSet;

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "controls/logo.h"
 #include "platform/settings.h"
 #include "schedule/schedule.h"

@@ -4,7 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 
-#include "app/kavowindow.h"
+#include "windows/kavowindow.h"
 #include "controls/imagebutton.h"
 
 // The start notice, shown at each start until "Don't show me this again".

@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "controls/imagebutton.h"
 
 Dialog2::Dialog2() : KavoWindow(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {

@@ -5,7 +5,7 @@
 
 #include "controls/imagebutton.h"
 
-#include "app/kavowindow.h"
+#include "windows/kavowindow.h"
 
 
 // The message window: the one way any window tells the user something. There

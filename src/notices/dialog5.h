@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "app/kavowindow.h"
+#include "windows/kavowindow.h"
 
 // "KV V 2.0 Quick help": how to add a gallery. One instance; its close box
 // unloads it.

@@ -6,12 +6,12 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "controls/twips.h"
 #include "dropbar/dialog4.h"
 #include "engine/messages.h"
 #include "entry/form2.h"
-#include "entry/selectors.h"
+#include "pickers/selectors.h"
 #include "maintenance/form3.h"
 #include "notices/dialog2.h"
 #include "notices/dialog5.h"

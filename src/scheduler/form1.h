@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/kavowindow.h"
+#include "windows/kavowindow.h"
 #include "controls/glyphlabel.h"
 #include "controls/imagebutton.h"
 #include "engine/round.h"

@@ -2,7 +2,7 @@
 // and what the window shows as the rows of a round start and end.
 #include <algorithm>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "dropbar/dialog4.h"
 #include "engine/messages.h"
 #include "notices/dialog.h"

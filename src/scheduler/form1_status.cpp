@@ -2,7 +2,7 @@
 // once a second and the outcome lists.
 #include <algorithm>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "dropbar/dialog4.h"
 #include "scheduler/form1.h"
 #include "scheduler/rules/displaytext.h"

@@ -2,7 +2,7 @@
 #include <QMimeData>
 #include <QtTest>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "dropbar/dialog4.h"
 #include "entry/dialog6.h"
 #include "entry/form2.h"

@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QtTest>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "dropbar/dialog4.h"
 #include "support/sandbox.h"
 

@@ -2,10 +2,10 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "dropbar/dialog4.h"
 #include "entry/form2.h"
-#include "entry/selectors.h"
+#include "pickers/selectors.h"
 #include "maintenance/form3.h"
 #include "notices/dialog5.h"
 #include "scheduler/form1.h"

@@ -3,11 +3,11 @@
 #include <QtTest>
 #include <functional>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "dropbar/dialog4.h"
 #include "entry/dialog6.h"
 #include "entry/form2.h"
-#include "entry/selectors.h"
+#include "pickers/selectors.h"
 #include "notices/dialog2.h"
 #include "platform/database.h"
 #include "schedule/schedule.h"

@@ -8,9 +8,9 @@
 #include <QListWidget>
 #include <QtTest>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "entry/form2.h"
-#include "entry/selectors.h"
+#include "pickers/selectors.h"
 #include "notices/dialog2.h"
 #include "platform/database.h"
 #include "schedule/schedule.h"

@@ -3,7 +3,7 @@
 
 #include "dropbar/dialog4.h"
 #include "entry/dialog6.h"
-#include "maintenance/dialog1.h"
+#include "pickers/dialog1.h"
 #include "newgallery.h"
 #include "platform/settings.h"
 #include "support/hostfiles.h"

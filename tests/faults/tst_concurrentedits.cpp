@@ -1,10 +1,10 @@
 #include <QtTest>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "entry/dialog6.h"
-#include "entry/dialog7.h"
+#include "maintenance/dialog7.h"
 #include "entry/form2.h"
-#include "entry/selectors.h"
+#include "pickers/selectors.h"
 #include "faults/kavoprocess.h"
 #include "maintenance/form3.h"
 #include "notices/dialog2.h"

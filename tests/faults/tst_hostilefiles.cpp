@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "faults/kavoprocess.h"
 #include "notices/dialog2.h"
 #include "platform/clock.h"

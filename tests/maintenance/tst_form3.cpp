@@ -4,10 +4,10 @@
 #include <QPointer>
 #include <QtTest>
 
-#include "app/registry.h"
-#include "entry/dialog7.h"
-#include "entry/selectors.h"
-#include "maintenance/dialog1.h"
+#include "windows/registry.h"
+#include "maintenance/dialog7.h"
+#include "pickers/selectors.h"
+#include "pickers/dialog1.h"
 #include "maintenance/form3.h"
 #include "notices/dialog2.h"
 #include "platform/settings.h"

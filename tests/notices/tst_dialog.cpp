@@ -1,7 +1,7 @@
 #include <QFile>
 #include <QtTest>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "notices/dialog.h"
 #include "scheduler/rules/hours.h"
 #include "platform/settings.h"

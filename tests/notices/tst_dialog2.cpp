@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "notices/dialog2.h"
 #include "support/sandbox.h"
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "dropbar/dialog4.h"
 #include "entry/form2.h"
 #include "notices/dialog5.h"

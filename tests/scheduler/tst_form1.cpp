@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "controls/twips.h"
 #include "dropbar/dialog4.h"
 #include "entry/form2.h"

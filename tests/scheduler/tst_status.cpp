@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "dropbar/dialog4.h"
 #include "platform/clock.h"
 #include "scheduler/form1.h"

@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "notices/dialog2.h"
 #include "notices/dialog5.h"
 #include "support/sandbox.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "controls/imagebutton.h"
-#include "entry/selectors.h"
+#include "pickers/selectors.h"
 #include "support/sandbox.h"
 
 namespace {

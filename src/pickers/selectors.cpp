@@ -1,4 +1,4 @@
-#include "entry/selectors.h"
+#include "pickers/selectors.h"
 
 #include <QCheckBox>
 #include <QListWidget>

@@ -1,9 +1,9 @@
 #include <QDir>
 #include <QtTest>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "entry/form2.h"
-#include "maintenance/dialog1.h"
+#include "pickers/dialog1.h"
 #include "maintenance/form3.h"
 #include "notices/dialog2.h"
 #include "platform/filesystem.h"

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "app/kavowindow.h"
+#include "windows/kavowindow.h"
 #include "controls/imagebutton.h"
 
 // Follow-up prompt after a change or a delete in "Update gallery data".

@@ -1,4 +1,4 @@
-#include "entry/rules/ownfiles.h"
+#include "schedule/ownfiles.h"
 
 #include "platform/filesystem.h"
 #include "platform/settings.h"

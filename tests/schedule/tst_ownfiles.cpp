@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QtTest>
 
-#include "entry/rules/ownfiles.h"
+#include "schedule/ownfiles.h"
 #include "platform/settings.h"
 #include "schedule/schedule.h"
 #include "support/hostfiles.h"

@@ -1,4 +1,4 @@
-#include "maintenance/dialog1.h"
+#include "pickers/dialog1.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -7,13 +7,11 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
-#include "app/registry.h"
-#include "entry/folders.h"
-#include "entry/form2.h"
 #include "entry/rules/targetpath.h"
-#include "maintenance/form3.h"
 #include "notices/dialog2.h"
+#include "pickers/folders.h"
 #include "platform/filesystem.h"
+#include "windows/registry.h"
 
 namespace {
 
@@ -113,16 +111,10 @@ void Dialog1::Image1_Click() {
         return;
     }
     try {
-        const QString path = File1->Path() + QLatin1Char('\\') + Text1->text();
-        Form2* form2 = win<Form2>();
-        form2->Text2->setText(path);
-        win<Form3>()->Text2->setText(path);
+        QString path = File1->Path() + QLatin1Char('\\') + Text1->text();
         // A drive root's path already ends in a backslash.
-        if (form2->Text2->text().mid(2, 2) == QStringLiteral("\\\\")) {
-            const QString text = form2->Text2->text();
-            form2->Text2->setText(text.left(2) + text.mid(3));
-            win<Form3>()->Text2->setText(form2->Text2->text());
-        }
+        if (path.mid(2, 2) == QStringLiteral("\\\\")) path = path.left(2) + path.mid(3);
+        for (TargetBox box : targetBoxes()) box()->setText(path);
         hide();
     } catch (const std::exception&) {
         ShowMessage(kBadName);
@@ -132,6 +124,16 @@ void Dialog1::Image1_Click() {
 void Dialog1::Image2_Click() { hide(); }
 
 void Dialog1::titleBarClose() { hide(); }
+
+std::vector<Dialog1::TargetBox>& Dialog1::targetBoxes() {
+    static std::vector<TargetBox> boxes;
+    return boxes;
+}
+
+bool Dialog1::addTargetBox(TargetBox box) {
+    targetBoxes().push_back(box);
+    return true;
+}
 
 void Dialog1::OpenFor(const QString& target, const QString& emptyFolder) {
     Dialog1* picker = win<Dialog1>();

@@ -1,8 +1,8 @@
-#include "app/kavowindow.h"
+#include "windows/kavowindow.h"
 
 #include <QCloseEvent>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 
 KavoWindow::KavoWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 

@@ -1,4 +1,4 @@
-#include "entry/folders.h"
+#include "pickers/folders.h"
 
 #include "entry/rules/targetpath.h"
 #include "platform/filesystem.h"

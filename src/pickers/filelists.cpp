@@ -1,4 +1,4 @@
-#include "maintenance/filelists.h"
+#include "pickers/filelists.h"
 
 #include <QDir>
 #include <QFileInfo>

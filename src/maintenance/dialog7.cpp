@@ -1,11 +1,11 @@
-#include "entry/dialog7.h"
+#include "maintenance/dialog7.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/registry.h"
+#include "windows/registry.h"
 #include "maintenance/form3.h"
 
 Dialog7::Dialog7() : KavoWindow(nullptr, Qt::Dialog) {

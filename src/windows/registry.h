@@ -5,7 +5,7 @@
 #include <typeindex>
 #include <typeinfo>
 
-#include "app/kavowindow.h"
+#include "windows/kavowindow.h"
 
 // Owns at most one instance of each window. The first access creates the
 // window and runs its load step without showing it; unload hides it and

@@ -1,4 +1,4 @@
-#include "app/registry.h"
+#include "windows/registry.h"
 
 #include <QPointer>
 #include <vector>

@@ -2,13 +2,15 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <vector>
 
-#include "app/kavowindow.h"
 #include "controls/imagebutton.h"
-#include "maintenance/filelists.h"
+#include "pickers/filelists.h"
+#include "windows/kavowindow.h"
 
 // "  Folder dialog": the target file picker shared by Form2 and Form3. Its
-// OK writes the joined path into the target box of both. It only ever hides.
+// OK writes the joined path into the target box of both (each window adds
+// its box, so this dialog knows neither). It only ever hides.
 class Dialog1 : public KavoWindow {
     Q_OBJECT
 public:
@@ -37,6 +39,14 @@ public:
     // Shows the dialog and returns at once.
     static void OpenFor(const QString& target, const QString& emptyFolder);
 
+    // A window's target box, reached through the registry (which loads the
+    // window hidden when it is not loaded). Added once per window at start-up.
+    using TargetBox = QLineEdit* (*)();
+    static bool addTargetBox(TargetBox box);
+
 protected:
     void titleBarClose() override;
+
+private:
+    static std::vector<TargetBox>& targetBoxes();
 };

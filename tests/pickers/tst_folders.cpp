@@ -1,7 +1,7 @@
 #include <QDir>
 #include <QtTest>
 
-#include "entry/folders.h"
+#include "pickers/folders.h"
 #include "platform/filesystem.h"
 #include "platform/settings.h"
 #include "support/hostfiles.h"
