@@ -338,6 +338,7 @@ std::optional<QList<QByteArray>> Round::pictureLinks() {
 // <page>1.jpg, <page>2.jpg, ...
 void Round::fetchPictures(const QString& page, const std::optional<QList<QByteArray>>& links) {
     qint64 pictures = 0;
+    qint64 received = bytes_received;  // the page's, then each picture's as it is saved
     const auto fetch = [&](const QList<QByteArray>& found) {
         for (const QByteArray& link : found) {
             ++pictures;
@@ -350,10 +351,15 @@ void Round::fetchPictures(const QString& page, const std::optional<QList<QByteAr
             platform::AtomicWriter picture(page + QString::number(pictures) +
                                            QStringLiteral(".jpg"));
             qint64 size = 0;
-            Inet2->OpenURL(address, [&picture, &size](const QByteArray& piece) {
-                picture.write(piece);
-                size += piece.size();
-            });
+            Inet2->OpenURL(
+                address,
+                [&picture, &size](const QByteArray& piece) {
+                    picture.write(piece);
+                    size += piece.size();
+                },
+                [this, received](qint64 arrived) { view_->picturesReceived(received + arrived); });
+            received += size;
+            view_->picturesReceived(received);
             view_->pictureSaved(pictures, size);
             picture.commit();
         }

@@ -46,6 +46,8 @@ public:
     virtual void received(qint64 /*bytes*/, qint64 /*wholeSize*/) {}
     virtual void pageArrived() {}
     virtual void pictureStarts(qint64 /*number*/) {}
+    // Bytes of the page and of its pictures received so far, while a picture arrives.
+    virtual void picturesReceived(qint64 /*bytes*/) {}
     virtual void pictureSaved(qint64 /*number*/, qint64 /*bytes*/) {}
     virtual void rowEnded(RowEnd /*how*/) {}
     virtual void roundFinished(bool /*allOk*/) {}

@@ -74,7 +74,8 @@ public:
     bool ignore_bar_click = false;
     bool ignore_login_click = false;
     bool ignore_catchup_click = false;
-    bool fatal_failure = false;  // the program is ending with a message
+    bool fatal_failure = false;     // the program is ending with a message
+    bool picture_arriving = false;  // the drop bar stays busy while it does
 
     // Handlers and procedures
     void Form_Load() override;
@@ -102,6 +103,7 @@ public:
     void received(qint64 bytes, qint64 wholeSize) override;
     void pageArrived() override;
     void pictureStarts(qint64 number) override;
+    void picturesReceived(qint64 bytes) override;
     void pictureSaved(qint64 number, qint64 bytes) override;
     void rowEnded(engine::RowEnd how) override;
     void roundFinished(bool allOk) override;

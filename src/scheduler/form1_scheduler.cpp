@@ -89,6 +89,7 @@ void Form1::connecting() {
 
 void Form1::rowEnded(engine::RowEnd how) {
     Timer1->stop();
+    picture_arriving = false;
     switch (how) {
         case engine::RowEnd::Ok:
             shrinkDropBar(false);

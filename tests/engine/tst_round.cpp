@@ -1,5 +1,3 @@
-#include <sqlite3.h>
-
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -11,6 +9,7 @@
 #include "platform/settings.h"
 #include "schedule/schedule.h"
 #include "scheduler/rules/datedname.h"
+#include "support/foreignlock.h"
 #include "support/hostfiles.h"
 #include "support/httpserver.h"
 #include "support/sandbox.h"
@@ -96,27 +95,6 @@ struct Engine {
         if (ended.isEmpty() && !ended.wait(30000)) return std::nullopt;
         return ended.first().first().toBool();
     }
-};
-
-// Another program (a backup, sqlite3) holding a write lock on the schedule.
-class ForeignLock {
-public:
-    explicit ForeignLock(const QString& file) {
-        sqlite3_open(QFile::encodeName(file).constData(), &db_);
-        locked_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~ForeignLock() { release(); }
-    bool locked() const { return locked_; }
-    void release() {
-        if (!db_) return;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    bool locked_ = false;
 };
 
 }  // namespace
