@@ -241,36 +241,36 @@ struct Inet::Private : CurlMulti::Owner {
             Qt::QueuedConnection);
     }
 
-    // Body bytes are waiting: one 7 at a time goes through the queue, and
-    // none is left behind once the request has ended (it would come after its
-    // 12 or 11 otherwise).
-    void postReceiving() {
-        if (receivingPosted) return;
-        receivingPosted = true;
+    // One report of a kind waits in the queue at a time, and none of an older
+    // request is delivered.
+    void postOnce(bool& posted, const std::function<void()>& report) {
+        if (posted) return;
+        posted = true;
         const quint64 mine = generation;
         QMetaObject::invokeMethod(
             q,
-            [this, mine] {
+            [this, mine, &posted, report] {
                 if (generation != mine) return;
-                receivingPosted = false;
-                if (running) emit q->StateChanged(icReceivingResponse);
+                posted = false;
+                report();
             },
             Qt::QueuedConnection);
     }
 
-    // The count of body bytes, at most one report waiting in the queue.
+    // Body bytes are waiting: one 7 at a time goes through the queue, and
+    // none is left behind once the request has ended (it would come after its
+    // 12 or 11 otherwise).
+    void postReceiving() {
+        postOnce(receivingPosted, [this] {
+            if (running) emit q->StateChanged(icReceivingResponse);
+        });
+    }
+
+    // The count of body bytes, for the OpenURL listening to it.
     void postArrived() {
-        if (arrivedPosted) return;
-        arrivedPosted = true;
-        const quint64 mine = generation;
-        QMetaObject::invokeMethod(
-            q,
-            [this, mine] {
-                if (generation != mine) return;
-                arrivedPosted = false;
-                if (arrived) arrived(arrivedBytes);
-            },
-            Qt::QueuedConnection);
+        postOnce(arrivedPosted, [this] {
+            if (arrived) arrived(arrivedBytes);
+        });
     }
 
     void leaveDriver() {
