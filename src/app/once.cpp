@@ -7,6 +7,7 @@
 #include "engine/messages.h"
 #include "engine/round.h"
 #include "platform/clock.h"
+#include "platform/database.h"
 #include "platform/inet.h"
 #include "platform/settings.h"
 #include "schedule/schedule.h"
@@ -38,6 +39,10 @@ int runOnce() {
                                  1)
             ? 1
             : 0;
+    round.catch_up_enabled = scheduler::readsAsNumber(
+        platform::GetSetting(schedule::kSettingsApp, schedule::kOptionsSection,
+                             schedule::kCatchUpKey),
+        1);
     QObject::connect(&pages, &platform::Inet::StateChanged, &round,
                      [&round](int state) { round.Inet1_StateChanged(state); });
     QObject::connect(
@@ -47,6 +52,9 @@ int runOnce() {
     QTimer::singleShot(0, &round, [&round, &status] {
         try {
             round.tick(platform::Clock::now());
+        } catch (const platform::DbBusy&) {
+            status = fail(engine::kScheduleBusyOnce);
+            QCoreApplication::exit(1);
         } catch (...) {
             status = fail(engine::kNoConnection);
             QCoreApplication::exit(1);

@@ -1,8 +1,12 @@
 #include "engine/round.h"
 
+#include <QHash>
+
+#include "engine/rules/missedhours.h"
 #include "schedule/ownfiles.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
+#include "platform/settings.h"
 #include "schedule/schedule.h"
 #include "scheduler/rules/contentlength.h"
 #include "scheduler/rules/datedname.h"
@@ -21,6 +25,8 @@ constexpr qsizetype kBlock = 256 * 1024;
 constexpr qint64 kArrived = platform::Inet::memoryLimit;
 // The view follows the count at most this often while the chunks come.
 constexpr qint64 kRefreshMs = 200;
+// A tick waits no longer than this for a schedule another program holds.
+constexpr int kTickBusyTimeoutMs = 500;
 // A single-label host no resolver knows: the request fails at once.
 const QString kSkipHost = QStringLiteral("invalid");
 
@@ -43,72 +49,134 @@ Round::Round(platform::Inet* page, platform::Inet* pictures, QObject* parent)
 Round::~Round() = default;
 
 bool Round::tick(const QDateTime& now) {
-    schedule_db = schedule::open();
-    const int weekday = scheduler::weekdayNumber(now.date());
+    std::unique_ptr<platform::Database> db = schedule::open(kTickBusyTimeoutMs);
+    const QString hour = scheduler::hourCode(now.time());
+    if (hour == current_hour) {
+        previous_hour = current_hour;
+        schedule_db = std::move(db);
+        return false;
+    }
+    // Everything the round needs is read before its hour counts as begun: a
+    // schedule held by another program leaves the hour for the next tick.
+    const platform::Recordset today = schedule::onDay(*db, scheduler::weekdayNumber(now.date()));
+    QList<WalkRow> missed;
+    if (catch_up_enabled) missed = missedRows(*db, now, today, hour);
     previous_hour = current_hour;
-    current_hour = scheduler::hourCode(now.time());
-    if (previous_hour == current_hour) return false;
+    current_hour = hour;
+    schedule_db = std::move(db);
+    platform::SaveSetting(schedule::kSettingsApp, schedule::kOptionsSection,
+                          schedule::kLastRoundKey, roundStamp(now));
 
     // A round begins.
     round_all_ok = true;
-    qint64 count = 0;
-    for (due_rows = schedule::onDay(*schedule_db, weekday); !due_rows.atEnd(); due_rows.MoveNext())
-        count += scheduler::countHour(due_rows.text(QStringLiteral("HORA")), current_hour);
+    qint64 count = missed.size();
+    for (platform::Recordset rows = today; !rows.atEnd(); rows.MoveNext())
+        count += scheduler::countHour(rows.text(QStringLiteral("HORA")), current_hour);
     view_->roundBegins(count);
 
     transfer_started = false;
-    due_rows = schedule::onDay(*schedule_db, weekday);
-    while (!due_rows.atEnd() && !transfer_started) {
-        if (scheduler::containsHour(due_rows.text(QStringLiteral("HORA")), current_hour))
-            startFirstDownload();
-        else
-            due_rows.MoveNext();
-    }
-    if (!transfer_started) {  // nothing due this hour
+    catch_up_rows = missed;
+    catch_up_next = 0;
+    due_rows = today;
+    if (!inCatchUp()) skipToFirstDue();
+    if (walkDone()) {  // nothing due this hour
         view_->roundFinished(true);
         emit roundEnded(true);
+        return true;
     }
+    startFirstDownload();
     return true;
 }
 
+Round::WalkRow Round::walkRow(const platform::Recordset& rows) {
+    return {rows.text(QStringLiteral("HORA")), rows.text(QStringLiteral("ORIGEN")),
+            rows.text(QStringLiteral("DESTINO")), rows.text(QStringLiteral("SOBREESCRIBIR"))};
+}
+
+// The rows due in the hours missed since the last round recorded, each once,
+// by hour and then as stored. A row due this hour as well is left to this
+// hour's walk.
+QList<Round::WalkRow> Round::missedRows(platform::Database& db, const QDateTime& now,
+                                        const platform::Recordset& today, const QString& hour) {
+    const QList<MissedHour> hours =
+        missedHours(platform::GetSetting(schedule::kSettingsApp, schedule::kOptionsSection,
+                                         schedule::kLastRoundKey),
+                    now);
+    QList<WalkRow> dueNow;
+    for (platform::Recordset rows = today; !rows.atEnd(); rows.MoveNext())
+        if (scheduler::containsHour(rows.text(QStringLiteral("HORA")), hour))
+            dueNow.append(walkRow(rows));
+    QHash<int, QList<WalkRow>> ofDay;
+    QList<WalkRow> missed;
+    for (const MissedHour& past : hours) {
+        if (!ofDay.contains(past.weekday)) {
+            QList<WalkRow>& rows = ofDay[past.weekday];
+            for (platform::Recordset day = schedule::onDay(db, past.weekday); !day.atEnd();
+                 day.MoveNext())
+                rows.append(walkRow(day));
+        }
+        for (const WalkRow& row : ofDay[past.weekday])
+            if (scheduler::containsHour(row.hora, past.hour) && !missed.contains(row) &&
+                !dueNow.contains(row))
+                missed.append(row);
+    }
+    return missed;
+}
+
+Round::WalkRow Round::rowHere() const {
+    return inCatchUp() ? catch_up_rows[catch_up_next] : walkRow(due_rows);
+}
+
+// Rows of this hour's walk before the first one due are passed over silently.
+void Round::skipToFirstDue() {
+    while (!due_rows.atEnd() &&
+           !scheduler::containsHour(due_rows.text(QStringLiteral("HORA")), current_hour))
+        due_rows.MoveNext();
+}
+
 void Round::startFirstDownload() {
+    const WalkRow row = rowHere();
     transfer_started = true;
     job_number = 1;
-    current_address = due_rows.text(QStringLiteral("ORIGEN"));
-    target_path = due_rows.text(QStringLiteral("DESTINO"));
-    keep_copies_flag = due_rows.text(QStringLiteral("SOBREESCRIBIR"));
+    current_address = row.origen;
+    target_path = row.destino;
+    keep_copies_flag = row.sobreescribir;
     view_->downloadStarts(job_number, current_address, target_path);
     bytes_received = 0;
     round_finished = false;
-    issueRequest();
+    try {
+        issueRequest();
+    } catch (...) {
+        // An address that cannot be requested at all is this row's error.
+        errorPath();
+        return;
+    }
     view_->downloadRequested(job_number);
     view_->statusChanged(QStringLiteral("Negotiating transmision"));
 }
 
-// The next row of the round: its download when it is due this hour, else the
-// skip request, whose failure brings the walk back here.
+// The next row of the round: its download when it is due, else the skip
+// request, whose failure brings the walk back here.
 void Round::busca_base_datos() {
-    if (due_rows.atEnd()) {
+    if (walkDone()) {
         endRound(round_all_ok);
         return;
     }
     // Nothing of this row is started yet, whatever fails while reading it.
     transfer_started = false;
     view_->statusChanged(QStringLiteral("Looking for download..."));
-    const QString hora = due_rows.text(QStringLiteral("HORA"));
-    const QString origen = due_rows.text(QStringLiteral("ORIGEN"));
-    const QString destino = due_rows.text(QStringLiteral("DESTINO"));
-    keep_copies_flag = due_rows.text(QStringLiteral("SOBREESCRIBIR"));
+    const WalkRow row = rowHere();
+    keep_copies_flag = row.sobreescribir;
     view_->statusChanged(QStringLiteral("Connecting..."));
 
-    if (scheduler::containsHour(hora, current_hour)) {
+    if (inCatchUp() || scheduler::containsHour(row.hora, current_hour)) {
         transfer_started = true;
-        current_address = origen;
-        target_path = destino;
+        current_address = row.origen;
+        target_path = row.destino;
         bytes_received = 0;
-        view_->downloadStarts(job_number + 1, origen, destino);
-        issueRequest();
         ++job_number;
+        view_->downloadStarts(job_number, row.origen, row.destino);
+        issueRequest();
         view_->downloadRequested(job_number);
     }
     view_->statusChanged(QStringLiteral("Negotiating transmision..."));
@@ -201,6 +269,9 @@ void Round::transferCompleted() {
 void Round::openPage() {
     if (keep_copies_flag.trimmed() == QStringLiteral("1"))
         target_path = scheduler::datedName(target_path, platform::Clock::shortDate(), current_hour);
+    // A row that names the schedule, the log or the settings never writes them.
+    if (ownfiles::isOwnFile(withoutTrailingBlanks(target_path)))
+        throw TransferError("the target is one of the program's own files");
 
     const QString header = Inet1->GetHeader(QStringLiteral("Content-length"));
     std::optional<qint64> announced;
@@ -267,6 +338,7 @@ std::optional<QList<QByteArray>> Round::pictureLinks() {
 // <page>1.jpg, <page>2.jpg, ...
 void Round::fetchPictures(const QString& page, const std::optional<QList<QByteArray>>& links) {
     qint64 pictures = 0;
+    qint64 received = bytes_received;  // the page's, then each picture's as it is saved
     const auto fetch = [&](const QList<QByteArray>& found) {
         for (const QByteArray& link : found) {
             ++pictures;
@@ -279,10 +351,15 @@ void Round::fetchPictures(const QString& page, const std::optional<QList<QByteAr
             platform::AtomicWriter picture(page + QString::number(pictures) +
                                            QStringLiteral(".jpg"));
             qint64 size = 0;
-            Inet2->OpenURL(address, [&picture, &size](const QByteArray& piece) {
-                picture.write(piece);
-                size += piece.size();
-            });
+            Inet2->OpenURL(
+                address,
+                [&picture, &size](const QByteArray& piece) {
+                    picture.write(piece);
+                    size += piece.size();
+                },
+                [this, received](qint64 arrived) { view_->picturesReceived(received + arrived); });
+            received += size;
+            view_->picturesReceived(received);
             view_->pictureSaved(pictures, size);
             picture.commit();
         }
@@ -326,7 +403,12 @@ void Round::errorPath() {
 }
 
 void Round::nextRow() {
-    if (!due_rows.atEnd()) due_rows.MoveNext();
+    if (inCatchUp()) {
+        ++catch_up_next;
+        if (!inCatchUp()) skipToFirstDue();
+    } else if (!due_rows.atEnd()) {
+        due_rows.MoveNext();
+    }
     busca_base_datos();
 }
 
@@ -342,9 +424,8 @@ void Round::writeLog(bool ok) {
     if (log_enabled != 1) return;
     const QDateTime now = platform::Clock::now();
     platform::FileSystem::AppendLine(
-        ownfiles::kLogFile,
-        scheduler::logLine(ok, platform::Clock::shortDate(now), platform::Clock::longTime(now),
-                           current_address));
+        ownfiles::kLogFile, scheduler::logLine(ok, platform::Clock::shortDate(now),
+                                               platform::Clock::longTime(now), current_address));
 }
 
 }  // namespace engine

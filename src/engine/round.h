@@ -46,6 +46,8 @@ public:
     virtual void received(qint64 /*bytes*/, qint64 /*wholeSize*/) {}
     virtual void pageArrived() {}
     virtual void pictureStarts(qint64 /*number*/) {}
+    // Bytes of the page and of its pictures received so far, while a picture arrives.
+    virtual void picturesReceived(qint64 /*bytes*/) {}
     virtual void pictureSaved(qint64 /*number*/, qint64 /*bytes*/) {}
     virtual void rowEnded(RowEnd /*how*/) {}
     virtual void roundFinished(bool /*allOk*/) {}
@@ -62,9 +64,12 @@ public:
     void setView(RoundView* view) { view_ = view ? view : &silent_; }
 
     // A tick of the scheduler: opens the schedule and reads the hour of now.
-    // At a new hour the round of the rows due now begins. Returns whether
-    // this tick saw a new hour. Throws when the schedule cannot be opened or
-    // read, or the first due row cannot be requested.
+    // At a new hour the round of the rows due now begins, and its hour is
+    // recorded; with catch-up on, the rows of the hours missed since the last
+    // round recorded go first. Returns whether this tick saw a new hour.
+    // Throws platform::DbBusy when another program holds the schedule (the
+    // hour is then left for the next tick), and platform::DbError when it
+    // cannot be opened or read.
     bool tick(const QDateTime& now);
 
     // A state of the page request. Returns false when no round is running to
@@ -87,6 +92,7 @@ public:
     QString keep_copies_flag;
     qint64 bytes_received = 0;
     int log_enabled = 0;
+    bool catch_up_enabled = false;
     bool round_all_ok = true;  // every download started in this round ended "OK"
     // Picture links found while a page arrives are kept up to about this much
     // memory; the links of a page with more are found by reading it again.
@@ -97,6 +103,21 @@ signals:
     void roundEnded(bool allOk);
 
 private:
+    // One row of a walk, as its fields read.
+    struct WalkRow {
+        QString hora;
+        QString origen;
+        QString destino;
+        QString sobreescribir;
+        bool operator==(const WalkRow&) const = default;
+    };
+    static WalkRow walkRow(const platform::Recordset& rows);
+    QList<WalkRow> missedRows(platform::Database& db, const QDateTime& now,
+                              const platform::Recordset& today, const QString& hour);
+    bool inCatchUp() const { return catch_up_next < catch_up_rows.size(); }
+    bool walkDone() const { return !inCatchUp() && due_rows.atEnd(); }
+    WalkRow rowHere() const;
+    void skipToFirstDue();
     void startFirstDownload();
     void busca_base_datos();
     void issueRequest();
@@ -114,6 +135,9 @@ private:
 
     platform::Inet* Inet1;
     platform::Inet* Inet2;
+    // Rows of missed hours, walked before the rows of this hour.
+    QList<WalkRow> catch_up_rows;
+    qsizetype catch_up_next = 0;
     RoundView silent_;
     RoundView* view_ = &silent_;
 

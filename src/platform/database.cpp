@@ -11,17 +11,17 @@ namespace platform {
 
 namespace {
 
-// Long enough to outwait another window's brief write.
-constexpr int kBusyTimeoutMs = 5000;
-
 struct StatementCloser {
     void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
 [[noreturn]] void fail(sqlite3* db, const QString& what) {
-    throw DbError(
-        (what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db))).toStdString());
+    const std::string message =
+        (what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db))).toStdString();
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) throw DbBusy(message);
+    throw DbError(message);
 }
 
 QString hostFile(const QString& path) {
@@ -134,7 +134,9 @@ QString Recordset::text(const QString& name) const {
     return value.toString();
 }
 
-Database::Database(sqlite3* handle) : db_(handle) { sqlite3_busy_timeout(db_, kBusyTimeoutMs); }
+Database::Database(sqlite3* handle, int busyTimeoutMs) : db_(handle) {
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+}
 
 Database::~Database() { sqlite3_close(db_); }
 
@@ -171,10 +173,10 @@ std::unique_ptr<Database> Database::CreateDatabase(const QString& path) {
         QFile::remove(file);  // ours, and still empty
         throw;
     }
-    return std::unique_ptr<Database>(new Database(handle));
+    return std::unique_ptr<Database>(new Database(handle, defaultBusyTimeoutMs));
 }
 
-std::unique_ptr<Database> Database::OpenDatabase(const QString& path) {
+std::unique_ptr<Database> Database::OpenDatabase(const QString& path, int busyTimeoutMs) {
     const QString file = hostFile(path);
     if (!QFileInfo(file).isFile())
         throw DbError((file + QStringLiteral(": no such file")).toStdString());
@@ -188,7 +190,8 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path) {
         if (!header.isEmpty() && header != QByteArray("SQLite format 3", 16))
             throw DbError((file + QStringLiteral(": file is not a database")).toStdString());
     }
-    std::unique_ptr<Database> db(new Database(openHandle(file, SQLITE_OPEN_READWRITE)));
+    std::unique_ptr<Database> db(
+        new Database(openHandle(file, SQLITE_OPEN_READWRITE), busyTimeoutMs));
     // SQLite reads the header lazily: look at the schema now so a file that is
     // not a database fails here, before anyone relies on it. Reading never
     // changes the file.

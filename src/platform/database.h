@@ -19,6 +19,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Another connection holds a lock for longer than the busy timeout: the file
+// is sound, it is only in use.
+class DbBusy : public DbError {
+public:
+    using DbError::DbError;
+};
+
 enum class FieldType { Text, Integer };  // Integer is 16-bit signed
 
 struct FieldDef {
@@ -56,8 +63,11 @@ public:
     // Create fails when anything has that name and never touches it; Open fails
     // when the file is missing or is not a database (an empty file is an empty
     // database: it is what a create cut short leaves behind).
+    // A statement waits up to busyTimeoutMs for a lock another connection holds.
+    static constexpr int defaultBusyTimeoutMs = 5000;
     static std::unique_ptr<Database> CreateDatabase(const QString& path);
-    static std::unique_ptr<Database> OpenDatabase(const QString& path);
+    static std::unique_ptr<Database> OpenDatabase(const QString& path,
+                                                  int busyTimeoutMs = defaultBusyTimeoutMs);
 
     // Text sizes and the 16-bit range are CHECK constraints.
     void CreateTable(const QString& table, const QList<FieldDef>& fields);
@@ -67,7 +77,7 @@ public:
     Recordset OpenRecordset(const QString& sql, const QVariantList& params = {});
 
 private:
-    explicit Database(sqlite3* handle);
+    Database(sqlite3* handle, int busyTimeoutMs);
     sqlite3* db_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <deque>
@@ -193,8 +194,11 @@ struct Inet::Private : CurlMulti::Owner {
     Body body;
     QElapsedTimer sinceData;  // restarted whenever bytes arrive
     QTimer inactivity;
-    QByteArray caFile, caPath;  // what the handle verifies with now
-    QEventLoop* loop = nullptr;  // the OpenURL waiting for this request
+    QByteArray caFile, caPath;            // what the handle verifies with now
+    QEventLoop* loop = nullptr;           // the OpenURL waiting for this request
+    std::function<void(qint64)> arrived;  // the OpenURL's listener to the body's count
+    qint64 arrivedBytes = 0;
+    bool arrivedPosted = false;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     explicit Private(Inet* owner) : q(owner) {
@@ -237,21 +241,36 @@ struct Inet::Private : CurlMulti::Owner {
             Qt::QueuedConnection);
     }
 
+    // One report of a kind waits in the queue at a time, and none of an older
+    // request is delivered.
+    void postOnce(bool& posted, const std::function<void()>& report) {
+        if (posted) return;
+        posted = true;
+        const quint64 mine = generation;
+        QMetaObject::invokeMethod(
+            q,
+            [this, mine, &posted, report] {
+                if (generation != mine) return;
+                posted = false;
+                report();
+            },
+            Qt::QueuedConnection);
+    }
+
     // Body bytes are waiting: one 7 at a time goes through the queue, and
     // none is left behind once the request has ended (it would come after its
     // 12 or 11 otherwise).
     void postReceiving() {
-        if (receivingPosted) return;
-        receivingPosted = true;
-        const quint64 mine = generation;
-        QMetaObject::invokeMethod(
-            q,
-            [this, mine] {
-                if (generation != mine) return;
-                receivingPosted = false;
-                if (running) emit q->StateChanged(icReceivingResponse);
-            },
-            Qt::QueuedConnection);
+        postOnce(receivingPosted, [this] {
+            if (running) emit q->StateChanged(icReceivingResponse);
+        });
+    }
+
+    // The count of body bytes, for the OpenURL listening to it.
+    void postArrived() {
+        postOnce(arrivedPosted, [this] {
+            if (arrived) arrived(arrivedBytes);
+        });
     }
 
     void leaveDriver() {
@@ -268,6 +287,8 @@ struct Inet::Private : CurlMulti::Owner {
         running = false;
         completed = false;
         receivingPosted = false;
+        arrivedBytes = 0;
+        arrivedPosted = false;
         error.clear();
         failure.clear();
         headers.clear();
@@ -358,7 +379,11 @@ struct Inet::Private : CurlMulti::Owner {
             d->headers.clear();
             const qsizetype afterVersion = line.indexOf(' ');
             const qsizetype afterCode = afterVersion < 0 ? -1 : line.indexOf(' ', afterVersion + 1);
-            d->status = afterVersion < 0 ? 0 : line.mid(afterVersion + 1, afterCode < 0 ? -1 : afterCode - afterVersion - 1).toLong();
+            d->status =
+                afterVersion < 0
+                    ? 0
+                    : line.mid(afterVersion + 1, afterCode < 0 ? -1 : afterCode - afterVersion - 1)
+                          .toLong();
             d->reason = afterCode < 0 ? QByteArray() : line.mid(afterCode + 1).trimmed();
         } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
             d->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
@@ -380,6 +405,8 @@ struct Inet::Private : CurlMulti::Owner {
             return 0;
         }
         if (d->notify) d->postReceiving();
+        d->arrivedBytes += qint64(n);
+        if (d->arrived) d->postArrived();
         return n;
     }
 
@@ -409,8 +436,9 @@ struct Inet::Private : CurlMulti::Owner {
             return finish(false, QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
         if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
             next.host().isEmpty())
-            return finish(false, QStringLiteral("redirected to a refused address: %1")
-                                     .arg(next.toDisplayString()));
+            return finish(
+                false,
+                QStringLiteral("redirected to a refused address: %1").arg(next.toDisplayString()));
         if (current.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http"))
             return finish(false, QStringLiteral("redirected from https to plain http: %1")
                                      .arg(next.toDisplayString()));
@@ -480,12 +508,17 @@ QByteArray Inet::OpenURL(const QString& url) {
     return whole;
 }
 
-void Inet::OpenURL(const QString& url, const std::function<void(const QByteArray&)>& sink) {
+void Inet::OpenURL(const QString& url, const std::function<void(const QByteArray&)>& sink,
+                   const std::function<void(qint64)>& arrived) {
     const QUrl target = parseAddress(url);
     URL = url.trimmed();
     d->start(target, false);
     const quint64 mine = d->generation;
     const std::shared_ptr<bool> alive = d->alive;
+    d->arrived = arrived;
+    const auto deaf = qScopeGuard([this, alive] {
+        if (*alive) d->arrived = nullptr;
+    });
     if (d->running) {
         QEventLoop loop;
         d->loop = &loop;

@@ -93,7 +93,10 @@ public:
     QByteArray OpenURL(const QString& url);
     // The same, with the body handed to sink in pieces of at most pieceSize
     // bytes as it is read back, so a body of any size costs little memory.
-    void OpenURL(const QString& url, const std::function<void(const QByteArray&)>& sink);
+    // arrived, when given, hears the body bytes received so far while the
+    // request runs (through the event queue, never from inside the transfer).
+    void OpenURL(const QString& url, const std::function<void(const QByteArray&)>& sink,
+                 const std::function<void(qint64)>& arrived = {});
     static constexpr qint64 pieceSize = 256 * 1024;
 
     // Seconds without any data before a request fails (default 60; the

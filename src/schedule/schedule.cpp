@@ -12,9 +12,9 @@ using platform::FieldType;
 
 namespace {
 
-const QString kDayColumns[7] = {QStringLiteral("LUNES"),   QStringLiteral("MARTES"),
+const QString kDayColumns[7] = {QStringLiteral("LUNES"),     QStringLiteral("MARTES"),
                                 QStringLiteral("MIERCOLES"), QStringLiteral("JUEVES"),
-                                QStringLiteral("VIERNES"), QStringLiteral("SABADO"),
+                                QStringLiteral("VIERNES"),   QStringLiteral("SABADO"),
                                 QStringLiteral("DOMINGO")};
 
 QVariantList valuesAfterAddress(const Row& row) {
@@ -50,10 +50,10 @@ bool needsCreation() {
     return name.isEmpty() || !platform::FileSystem::FileExists(name);
 }
 
-std::unique_ptr<Database> open() {
+std::unique_ptr<Database> open(int busyTimeoutMs) {
     const QString name = storedName();
     if (name.isEmpty()) throw platform::DbError("no schedule database name is stored");
-    return Database::OpenDatabase(name);
+    return Database::OpenDatabase(name, busyTimeoutMs);
 }
 
 std::unique_ptr<Database> create(const QString& baseName) {
@@ -68,7 +68,6 @@ std::unique_ptr<Database> create(const QString& baseName) {
     platform::SaveSetting(kSettingsApp, kBindingsSection, kNameKey, kDefaultFileName);
     return db;
 }
-
 
 void insert(Database& db, const Row& row) {
     db.Execute(QStringLiteral("INSERT INTO URL_COPY (ORIGEN, DESTINO, LUNES, MARTES, MIERCOLES, "

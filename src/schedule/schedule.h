@@ -26,6 +26,13 @@ inline const QString kLogKey = QStringLiteral("log");
 inline const QString kSmallBarKey = QStringLiteral("minimizado");
 inline const QString kNoticeKey = QStringLiteral("Constraint");
 
+// Section "Options": "CatchUp" ("1": a round also fetches the rows of the hours
+// missed since the last one) and "LastRound" (the hour of the last round
+// begun, "dd/MM/yyyy HH").
+inline const QString kOptionsSection = QStringLiteral("Options");
+inline const QString kCatchUpKey = QStringLiteral("CatchUp");
+inline const QString kLastRoundKey = QStringLiteral("LastRound");
+
 // ORIGEN, DESTINO (Text 255), LUNES ... DOMINGO, SOBREESCRIBIR (Integer),
 // HORA (Text 100), in this order.
 QList<platform::FieldDef> urlCopyFields();
@@ -36,8 +43,10 @@ QString storedName();
 // True when the stored name is empty or no file of that name exists.
 bool needsCreation();
 
-// Opens the database by the stored name. Throws platform::DbError.
-std::unique_ptr<platform::Database> open();
+// Opens the database by the stored name. Throws platform::DbError
+// (platform::DbBusy when another program holds it longer than busyTimeoutMs).
+std::unique_ptr<platform::Database> open(
+    int busyTimeoutMs = platform::Database::defaultBusyTimeoutMs);
 
 // Creates "<baseName>.mdb" with its table and stores "Bdatos.mdb" as the name.
 // When the file already exists it is never overwritten: a database holding
@@ -48,11 +57,11 @@ std::unique_ptr<platform::Database> create(const QString& baseName);
 
 // One scheduled download, as stored.
 struct Row {
-    QString origen;              // the address
-    QString destino;             // the target file
-    std::array<int, 7> days{};   // LUNES ... DOMINGO, Monday first: 1 on that day
-    int sobreescribir = 0;       // 1: an existing target is kept, a dated copy is written
-    QString hora;                // the hour codes, "08" "13" ... run together
+    QString origen;             // the address
+    QString destino;            // the target file
+    std::array<int, 7> days{};  // LUNES ... DOMINGO, Monday first: 1 on that day
+    int sobreescribir = 0;      // 1: an existing target is kept, a dated copy is written
+    QString hora;               // the hour codes, "08" "13" ... run together
 
     bool operator==(const Row&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "windows/registry.h"
@@ -15,6 +16,7 @@
 #include "maintenance/form3.h"
 #include "notices/dialog2.h"
 #include "notices/dialog5.h"
+#include "platform/autostart.h"
 #include "platform/settings.h"
 #include "schedule/schedule.h"
 #include "scheduler/rules/displaytext.h"
@@ -22,8 +24,10 @@
 
 namespace {
 
+using schedule::kCatchUpKey;
 using schedule::kDebugSection;
 using schedule::kLogKey;
+using schedule::kOptionsSection;
 using schedule::kSmallBarKey;
 
 // The banner shown until the first download since start.
@@ -104,6 +108,15 @@ Form1::Form1() {
     Check2->setToolTip(QStringLiteral("With this change the bar will appear the smallest"));
     barralabel = new QLabel(QStringLiteral(" SMALL BAR"), this);
     barralabel->setToolTip(Check2->toolTip());
+    Check3 = new QCheckBox(this);
+    Check3->setToolTip(QStringLiteral("KV starts by itself when you log in"));
+    loginlabel = new QLabel(QStringLiteral(" START AT LOGIN"), this);
+    loginlabel->setToolTip(Check3->toolTip());
+    Check4 = new QCheckBox(this);
+    Check4->setToolTip(QStringLiteral(
+        "Downloads of the hours KV missed (off or asleep) are made at the next hour"));
+    catchuplabel = new QLabel(QStringLiteral(" CATCH UP"), this);
+    catchuplabel->setToolTip(Check4->toolTip());
     add = new ImageButton(QStringLiteral("Add"), this);
     add->setToolTip(QStringLiteral("Add a new download with out the browser"));
     Image5 = new ImageButton(QStringLiteral("Edit"), this);
@@ -121,6 +134,8 @@ Form1::Form1() {
     // A tick set by the program clicks as a user's tick does; the load swallows its own.
     connect(Check1, &QCheckBox::toggled, this, &Form1::Check1_Click);
     connect(Check2, &QCheckBox::toggled, this, &Form1::Check2_Click);
+    connect(Check3, &QCheckBox::toggled, this, &Form1::Check3_Click);
+    connect(Check4, &QCheckBox::toggled, this, &Form1::Check4_Click);
     connect(add, &ImageButton::clicked, this, &Form1::add_Click);
     connect(Image5, &ImageButton::clicked, this, &Form1::Image5_Click);
     connect(Image6, &ImageButton::clicked, this, &Form1::Image6_Click);
@@ -194,6 +209,12 @@ void Form1::buildLayout() {
     settings->addSpacing(16);
     settings->addWidget(Check2);
     settings->addWidget(barralabel);
+    settings->addSpacing(16);
+    settings->addWidget(Check3);
+    settings->addWidget(loginlabel);
+    settings->addSpacing(16);
+    settings->addWidget(Check4);
+    settings->addWidget(catchuplabel);
     settings->addStretch(1);
     settings->addWidget(add);
     settings->addWidget(Image5);
@@ -215,6 +236,8 @@ void Form1::Form_Load() {
     last_received_kb = 0;
     ignore_log_click = false;
     ignore_bar_click = false;
+    ignore_login_click = false;
+    ignore_catchup_click = false;
 
     if (scheduler::readsAsNumber(
             platform::GetSetting(schedule::kSettingsApp, kDebugSection, kSmallBarKey), 1)) {
@@ -228,6 +251,18 @@ void Form1::Form_Load() {
         round->log_enabled = 1;
         ignore_log_click = true;
         Check1->setChecked(true);
+    }
+
+    if (platform::startsAtLogin()) {
+        ignore_login_click = true;
+        Check3->setChecked(true);
+    }
+
+    if (scheduler::readsAsNumber(
+            platform::GetSetting(schedule::kSettingsApp, kOptionsSection, kCatchUpKey), 1)) {
+        round->catch_up_enabled = true;
+        ignore_catchup_click = true;
+        Check4->setChecked(true);
     }
 
     if (schedule::needsCreation()) crear_base(QStringLiteral("Bdatos"));
@@ -261,14 +296,14 @@ namespace {
 
 // A settings box: a tick made by the load is swallowed; a user's stores the
 // value for the next start and says so.
-void toggleSetting(bool& ignoreClick, const QCheckBox* box, const QString& key,
-                   const QString& onMessage, const QString& offMessage) {
+void toggleSetting(bool& ignoreClick, const QCheckBox* box, const QString& section,
+                   const QString& key, const QString& onMessage, const QString& offMessage) {
     if (ignoreClick) {
         ignoreClick = false;
         return;
     }
     const bool on = box->isChecked();
-    platform::SaveSetting(schedule::kSettingsApp, kDebugSection, key,
+    platform::SaveSetting(schedule::kSettingsApp, section, key,
                           on ? QStringLiteral("1") : QStringLiteral("0"));
     ShowMessage(on ? onMessage : offMessage);
 }
@@ -277,15 +312,41 @@ void toggleSetting(bool& ignoreClick, const QCheckBox* box, const QString& key,
 
 void Form1::Check1_Click() {
     toggleSetting(
-        ignore_log_click, Check1, kLogKey,
+        ignore_log_click, Check1, kDebugSection, kLogKey,
         QStringLiteral("KV events will be stored in downloads.log next time you run it"),
         QStringLiteral("KV events will stop being stored in downloads.log next time you run it"));
 }
 
 void Form1::Check2_Click() {
-    toggleSetting(ignore_bar_click, Check2, kSmallBarKey,
+    toggleSetting(ignore_bar_click, Check2, kDebugSection, kSmallBarKey,
                   QStringLiteral("KV bar will be minimized next time you run the App"),
                   QStringLiteral("KV bar will be maximized next time you run the App"));
+}
+
+// The autostart entry is written or removed at once; when that fails the box
+// shows what is really there.
+void Form1::Check3_Click() {
+    if (ignore_login_click) {
+        ignore_login_click = false;
+        return;
+    }
+    const bool on = Check3->isChecked();
+    if (!platform::setStartAtLogin(on)) {
+        const QSignalBlocker quiet(Check3);
+        Check3->setChecked(platform::startsAtLogin());
+        ShowMessage(QStringLiteral("KV could not change its start at login"));
+        return;
+    }
+    ShowMessage(on ? QStringLiteral("KV will start by itself every time you log in")
+                   : QStringLiteral("KV will not start by itself when you log in"));
+}
+
+// Catch-up counts from the next round on.
+void Form1::Check4_Click() {
+    round->catch_up_enabled = Check4->isChecked();
+    toggleSetting(ignore_catchup_click, Check4, kOptionsSection, kCatchUpKey,
+                  QStringLiteral("KV will download what it missed while off at the next hour"),
+                  QStringLiteral("KV will not download what it missed while off any more"));
 }
 
 void Form1::add_Click() {

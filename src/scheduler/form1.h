@@ -52,6 +52,10 @@ public:
     QLabel* loglabel = nullptr;
     QCheckBox* Check2 = nullptr;  // small drop bar setting
     QLabel* barralabel = nullptr;
+    QCheckBox* Check3 = nullptr;  // start at login
+    QLabel* loginlabel = nullptr;
+    QCheckBox* Check4 = nullptr;  // catch-up of missed hours
+    QLabel* catchuplabel = nullptr;
     ImageButton* add = nullptr;     // new download
     ImageButton* Image5 = nullptr;  // maintenance
     ImageButton* Image6 = nullptr;  // quick help
@@ -68,12 +72,17 @@ public:
     qint64 speed_kb = 0;
     bool ignore_log_click = false;
     bool ignore_bar_click = false;
-    bool fatal_failure = false;  // the program is ending with a message
+    bool ignore_login_click = false;
+    bool ignore_catchup_click = false;
+    bool fatal_failure = false;     // the program is ending with a message
+    bool picture_arriving = false;  // the drop bar stays busy while it does
 
     // Handlers and procedures
     void Form_Load() override;
     void Check1_Click();
     void Check2_Click();
+    void Check3_Click();
+    void Check4_Click();
     void add_Click();
     void Image5_Click();
     void Image6_Click();
@@ -94,6 +103,7 @@ public:
     void received(qint64 bytes, qint64 wholeSize) override;
     void pageArrived() override;
     void pictureStarts(qint64 number) override;
+    void picturesReceived(qint64 bytes) override;
     void pictureSaved(qint64 number, qint64 bytes) override;
     void rowEnded(engine::RowEnd how) override;
     void roundFinished(bool allOk) override;

@@ -7,6 +7,7 @@
 #include "engine/messages.h"
 #include "notices/dialog.h"
 #include "platform/clock.h"
+#include "platform/database.h"
 #include "platform/settings.h"
 #include "schedule/schedule.h"
 #include "scheduler/form1.h"
@@ -31,6 +32,9 @@ void Form1::Timer1_Timer() {
         Label7[1]->setText(QStringLiteral("Waiting for the next hour downloads..."));
         round->tick(now);
         oldhora->setText(round->previous_hour);
+    } catch (const platform::DbBusy&) {
+        // Another program holds the schedule for now: this hour waits for the next tick.
+        Label7[1]->setText(engine::kScheduleBusy);
     } catch (...) {
         fatal(engine::kNoConnection);
     }
@@ -79,6 +83,7 @@ void Form1::connecting() {
 
 void Form1::rowEnded(engine::RowEnd how) {
     Timer1->stop();
+    picture_arriving = false;
     switch (how) {
         case engine::RowEnd::Ok:
             win<Dialog4>()->shrinkAfterTransfer(false);

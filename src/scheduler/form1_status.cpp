@@ -17,7 +17,7 @@ void Form1::Timer2_Timer() {
     speed_kb = received_kb - last_received_kb;
     const scheduler::SpeedTexts texts = scheduler::speedTexts(speed_kb);
     Dialog4* bar = win<Dialog4>();
-    bar->Label10->setVisible(texts.busy);
+    bar->Label10->setVisible(texts.busy || picture_arriving);
     Label9->setText(texts.line);
     setWindowTitle(texts.caption);
     bar->Label3->setText(texts.bar);
@@ -46,9 +46,16 @@ void Form1::pageArrived() {
     selectLast();
 }
 
-void Form1::pictureStarts(qint64) { win<Dialog4>()->Label10->setVisible(true); }
+void Form1::pictureStarts(qint64) {
+    picture_arriving = true;
+    win<Dialog4>()->Label10->setVisible(true);
+}
+
+// Picture bytes count toward the speed as the page's do.
+void Form1::picturesReceived(qint64 bytes) { received_kb = (bytes + 512) / 1024; }
 
 void Form1::pictureSaved(qint64 number, qint64) {
+    picture_arriving = false;
     win<Dialog4>()->Label10->setVisible(false);
     Label12->setText(QString::number(number));
 }

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -5,8 +6,11 @@
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/inet.h"
+#include "platform/settings.h"
 #include "schedule/schedule.h"
 #include "scheduler/rules/datedname.h"
+#include "support/foreignlock.h"
+#include "support/hostfiles.h"
 #include "support/httpserver.h"
 #include "support/sandbox.h"
 
@@ -65,6 +69,34 @@ struct Recorder : engine::RoundView {
     void roundFinished(bool allOk) override { steps << (allOk ? "all ok" : "not all ok"); }
 };
 
+QString setting(const QString& key) {
+    return platform::GetSetting(schedule::kSettingsApp, schedule::kOptionsSection, key);
+}
+
+void setSetting(const QString& key, const QString& value) {
+    platform::SaveSetting(schedule::kSettingsApp, schedule::kOptionsSection, key, value);
+}
+
+// A round of the engine alone, its page requests routed as the windows route them.
+struct Engine {
+    platform::Inet pages, pictures;
+    engine::Round round{&pages, &pictures};
+    Recorder recorder;
+    Engine() {
+        round.log_enabled = 1;
+        round.setView(&recorder);
+        QObject::connect(&pages, &platform::Inet::StateChanged, &round,
+                         [this](int state) { round.Inet1_StateChanged(state); });
+    }
+    // A tick at now, then the event loop until its round has ended.
+    std::optional<bool> runRound() {
+        QSignalSpy ended(&round, &engine::Round::roundEnded);
+        round.tick(Clock::now());
+        if (ended.isEmpty() && !ended.wait(30000)) return std::nullopt;
+        return ended.first().first().toBool();
+    }
+};
+
 }  // namespace
 
 // A whole round of the engine alone, without any window, against a loopback
@@ -81,8 +113,9 @@ private slots:
 
     void aRoundOfPagesPicturesACopyAndAFailure() {
         HttpServer server;
-        const QByteArray gallery = "<html>\r\n<img src=\"a.jpg\"> <img src='pics/b.jpg'>\r\n"
-                                   "<a href=\"http://elsewhere/c.jpg\">x</a></html>\r\n";
+        const QByteArray gallery =
+            "<html>\r\n<img src=\"a.jpg\"> <img src='pics/b.jpg'>\r\n"
+            "<a href=\"http://elsewhere/c.jpg\">x</a></html>\r\n";
         server.serve("/g/page.htm", gallery);
         server.serve("/g/a.jpg", "picture a", "image/jpeg");
         server.serve("/g/pics/b.jpg", QByteArray(70000, 'b'), "image/jpeg");
@@ -132,7 +165,8 @@ private slots:
         const QStringList outcomes{"OK    ", "OK    ", "ERROR "};
         const QStringList addresses{"/g/page.htm", "/kept/page.htm", "/gone/page.htm"};
         for (int i = 0; i < 3; ++i) {
-            QVERIFY2(lines[i].startsWith(outcomes[i] + "08/01/2024 10:37:00"), qPrintable(lines[i]));
+            QVERIFY2(lines[i].startsWith(outcomes[i] + "08/01/2024 10:37:00"),
+                     qPrintable(lines[i]));
             QVERIFY2(lines[i].endsWith("  " + server.url(addresses[i])), qPrintable(lines[i]));
         }
         QCOMPARE(recorder.steps,
@@ -154,6 +188,203 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.first().first().toBool(), true);
         QVERIFY(!QFileInfo::exists(QStringLiteral("downloads.log")));
+        // The hour of the round is recorded all the same.
+        QCOMPARE(setting("LastRound"), QStringLiteral("08/01/2024 10"));
+    }
+
+    // Rows of the hours missed since the last round recorded, Monday 10:37:
+    // "missed" is due at 07 and 08, "both" at 09 and now, "now" at 10,
+    // "yesterday" on Sunday at 10 (24 hours back) and "too old" on Sunday at
+    // 09 (25 hours back).
+    void catchUp_data() {
+        QTest::addColumn<QString>("catchUp");
+        QTest::addColumn<QString>("lastRound");
+        QTest::addColumn<QStringList>("fetched");
+        const QStringList today{"/both.htm", "/now.htm"};
+        QTest::newRow("off") << "0"
+                             << "08/01/2024 06" << today;
+        QTest::newRow("off by default") << QString() << "08/01/2024 06" << today;
+        QTest::newRow("first start without a last round") << "1" << QString() << today;
+        QTest::newRow("the hour before") << "1"
+                                         << "08/01/2024 09" << today;
+        QTest::newRow("one hour missed") << "1"
+                                         << "08/01/2024 07" << QStringList{"/missed.htm"} + today;
+        QTest::newRow("a row due in two missed hours")
+            << "1"
+            << "08/01/2024 06" << QStringList{"/missed.htm"} + today;
+        QTest::newRow("24 hours back")
+            << "1"
+            << "07/01/2024 09" << QStringList{"/yesterday.htm", "/missed.htm"} + today;
+        QTest::newRow("no further than 24 hours")
+            << "1"
+            << "01/01/2024 00" << QStringList{"/yesterday.htm", "/missed.htm"} + today;
+        QTest::newRow("clock moved back") << "1"
+                                          << "08/01/2024 12" << today;
+    }
+    void catchUp() {
+        QFETCH(QString, catchUp);
+        QFETCH(QString, lastRound);
+        QFETCH(QStringList, fetched);
+        HttpServer server;
+        auto db = schedule::create(QStringLiteral("Bdatos"));
+        const auto add = [&](const QString& name, const QString& hours, int day) {
+            server.serve("/" + name + ".htm", name.toUtf8());
+            schedule::Row r = row(server.url("/" + name + ".htm"), name + ".htm", hours);
+            r.days = {0, 0, 0, 0, 0, 0, 0};
+            r.days[day] = 1;
+            schedule::insert(*db, r);
+        };
+        constexpr int monday = 0, sunday = 6;
+        add("missed", "0708", monday);
+        add("both", "0910", monday);
+        add("now", "10", monday);
+        add("yesterday", "10", sunday);
+        add("too old", "09", sunday);
+        db.reset();
+        if (!catchUp.isNull()) setSetting("CatchUp", catchUp);
+        if (!lastRound.isNull()) setSetting("LastRound", lastRound);
+
+        Engine e;
+        e.round.catch_up_enabled = catchUp == "1";
+        QCOMPARE(e.runRound(), std::optional<bool>(true));
+        QCOMPARE(server.requests(), fetched);
+        QStringList steps;
+        for (int job = 1; job <= fetched.size(); ++job)
+            steps << QStringLiteral("start %1 127.0.0.1:%2%3")
+                         .arg(job)
+                         .arg(server.port())
+                         .arg(fetched[job - 1])
+                  << "ok";
+        steps << "all ok";
+        QCOMPARE(e.recorder.steps, steps);
+        QStringList logged;
+        for (const QString& path : fetched)
+            logged << "OK    08/01/2024 10:37:00  " + server.url(path);
+        QCOMPARE(logLines(), logged);
+        for (const QString& path : fetched)
+            QCOMPARE(fileBytes(path.mid(1)), path.mid(1).chopped(4).toUtf8());
+        QCOMPARE(setting("LastRound"), QStringLiteral("08/01/2024 10"));
+
+        // The next tick of the same hour starts nothing; the next hour catches nothing up.
+        QVERIFY(!e.round.tick(Clock::now()));
+        Clock::setFixed(kMondayTen.addSecs(3600));
+        server.clearRequests();
+        QCOMPARE(e.runRound(), std::optional<bool>(true));
+        QCOMPARE(server.requests(), QStringList{});
+        QCOMPARE(setting("LastRound"), QStringLiteral("08/01/2024 11"));
+    }
+
+    // An address that cannot be requested at all, a target naming the
+    // program's own files: that row's error, wherever it stands, and the
+    // round goes on.
+    void rowThatCannotBeFetched_data() {
+        QTest::addColumn<QVariant>("address");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("first");
+        for (bool first : {true, false}) {
+            const char* where = first ? "first" : "after a good row";
+            for (const char* address : {"http:///x.htm", "http://a b/x.htm", "http://:80/x.htm"})
+                QTest::addRow("%s, %s", address, where)
+                    << QVariant(QString::fromLatin1(address)) << "x.htm" << first;
+            QTest::addRow("no address, %s", where) << QVariant() << "x.htm" << first;
+            QTest::addRow("the schedule, %s", where)
+                << QVariant("/own.htm") << "Bdatos.mdb" << first;
+            QTest::addRow("the log, %s", where) << QVariant("/own.htm") << "downloads.log" << first;
+            QTest::addRow("the schedule by its drive path, %s", where)
+                << QVariant("/own.htm") << "<work>/Bdatos.mdb" << first;
+            QTest::addRow("the settings, %s", where)
+                << QVariant("/own.htm") << "<settings>" << first;
+        }
+    }
+    void rowThatCannotBeFetched() {
+        QFETCH(QVariant, address);
+        QFETCH(QString, target);
+        QFETCH(bool, first);
+        HttpServer server;
+        const QByteArray page = "<html>the page</html>";
+        server.serve("/own.htm", page);
+        server.serve("/good.htm", "good");
+        if (address.isValid() && address.toString().startsWith('/'))
+            address = server.url(address.toString());
+        // Through the drive that maps to the root folder, as a user could type them.
+        target.replace("<work>", QDir::currentPath())
+            .replace("<settings>", sandbox::settingsFile());
+        if (target.startsWith('/')) target = "Z:" + target.replace('/', '\\');
+        auto db = schedule::create(QStringLiteral("Bdatos"));
+        const auto addGood = [&](const QString& name) {
+            schedule::insert(*db, row(server.url("/good.htm"), name, "10"));
+        };
+        if (!first) addGood("before.htm");
+        db->Execute(
+            QStringLiteral("INSERT INTO URL_COPY VALUES (?, ?, 1, 0, 0, 0, 0, 0, 0, 0, '10')"),
+            {address, target});
+        addGood("after.htm");
+        db.reset();
+        const QByteArray scheduleBefore = fileBytes("Bdatos.mdb");
+
+        Engine e;
+        QCOMPARE(e.runRound(), std::optional<bool>(false));
+        const QString shown = address.toString().section('/', -2);
+        QStringList steps;
+        if (!first)
+            steps << "start 1 127.0.0.1:" + QString::number(server.port()) + "/good.htm"
+                  << "ok";
+        steps << QStringLiteral("start %1 %2").arg(first ? 1 : 2).arg(shown) << "failed"
+              << QStringLiteral("start %1 127.0.0.1:%2/good.htm")
+                     .arg(first ? 2 : 3)
+                     .arg(server.port())
+              << "ok"
+              << "not all ok";
+        QCOMPARE(e.recorder.steps, steps);
+        QStringList lines;
+        if (!first) lines << "OK    08/01/2024 10:37:00  " + server.url("/good.htm");
+        lines << "ERROR 08/01/2024 10:37:00  " + address.toString()
+              << "OK    08/01/2024 10:37:00  " + server.url("/good.htm");
+        QCOMPARE(logLines(), lines);
+        QCOMPARE(fileBytes("after.htm"), QByteArray("good"));
+        QCOMPARE(fileBytes("Bdatos.mdb"), scheduleBefore);
+        QVERIFY(!sandbox::readBytes(sandbox::settingsFile()).contains(page));
+        QCOMPARE(QDir().entryList({"*kavopart*"}, QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    // A schedule another program holds at a tick: the tick gives up soon and
+    // says so, the hour is not taken as done, and the next tick runs it.
+    void busyScheduleLeavesTheHourForTheNextTick() {
+        HttpServer server;
+        server.serve("/page.htm", "page");
+        auto db = schedule::create(QStringLiteral("Bdatos"));
+        schedule::insert(*db, row(server.url("/page.htm"), "page.htm", "10"));
+        db.reset();
+        setSetting("LastRound", "08/01/2024 09");
+
+        Engine e;
+        ForeignLock lock(QStringLiteral("Bdatos.mdb"));
+        QVERIFY(lock.locked());
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY_THROWS_EXCEPTION(platform::DbBusy, e.round.tick(Clock::now()));
+        QVERIFY2(waited.elapsed() < 2000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(setting("LastRound"), QStringLiteral("08/01/2024 09"));
+        QCOMPARE(server.requests(), QStringList{});
+
+        lock.release();
+        QCOMPARE(e.runRound(), std::optional<bool>(true));
+        QCOMPARE(server.requests(), QStringList{"/page.htm"});
+        QCOMPARE(setting("LastRound"), QStringLiteral("08/01/2024 10"));
+    }
+
+    // A file that is not a database is no busy schedule.
+    void spoiledScheduleIsNoBusySchedule() {
+        schedule::create(QStringLiteral("Bdatos")).reset();
+        writeFile("Bdatos.mdb", QByteArray(4096, 'x'));
+        Engine e;
+        try {
+            e.round.tick(Clock::now());
+            QFAIL("the tick went on");
+        } catch (const platform::DbBusy&) {
+            QFAIL("taken for a busy schedule");
+        } catch (const platform::DbError&) {
+        }
     }
 };
 

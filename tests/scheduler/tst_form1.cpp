@@ -7,6 +7,7 @@
 #include "maintenance/form3.h"
 #include "notices/dialog2.h"
 #include "notices/dialog5.h"
+#include "platform/autostart.h"
 #include "scheduler/form1.h"
 #include "scheduler/form1_fixture.h"
 #include "support/hostfiles.h"
@@ -280,6 +281,75 @@ private slots:
         QVERIFY(!shownMessage().isEmpty());
     }
 
+    // START AT LOGIN shows whether the autostart entry is there, and writes
+    // or removes it at once.
+    void startAtLoginBox_data() {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("on") << false << "KV will start by itself every time you log in";
+        QTest::newRow("off") << true << "KV will not start by itself when you log in";
+    }
+    void startAtLoginBox() {
+        QFETCH(bool, atStart);
+        QFETCH(QString, message);
+        QFile::remove(platform::autostartFile());
+        if (atStart) QVERIFY(platform::setStartAtLogin(true));
+        Form1* form = win<Form1>();
+        QCOMPARE(form->Check3->isChecked(), atStart);
+        QCOMPARE(shownMessage(), QString());
+
+        form->Check3->click();
+        QCOMPARE(form->Check3->isChecked(), !atStart);
+        QCOMPARE(QFileInfo::exists(platform::autostartFile()), !atStart);
+        if (!atStart) QVERIFY(sandbox::readBytes(platform::autostartFile()).contains("\nExec="));
+        QCOMPARE(shownMessage(), message);
+        QFile::remove(platform::autostartFile());
+    }
+
+    // An autostart folder that cannot be made: the box shows what is there.
+    void startAtLoginThatCannotBeWritten() {
+        const QString folder = QFileInfo(platform::autostartFile()).path();
+        QDir(folder).removeRecursively();
+        sandbox::writeBytes(folder, "a file where the folder goes");
+        auto restore = qScopeGuard([&] { QFile::remove(folder); });
+        Form1* form = win<Form1>();
+        form->Check3->click();
+        QVERIFY(!form->Check3->isChecked());
+        QCOMPARE(shownMessage(), QStringLiteral("KV could not change its start at login"));
+    }
+
+    // CATCH UP: read at the load, stored in [Options] and in force from the next round.
+    void catchUpBox_data() {
+        QTest::addColumn<QString>("atStart");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("absent") << QString() << false;
+        QTest::newRow("off") << "0" << false;
+        QTest::newRow("on") << "1" << true;
+        QTest::newRow("blanks and decimals") << " 1.0 " << true;
+        QTest::newRow("a word") << "yes" << false;
+    }
+    void catchUpBox() {
+        QFETCH(QString, atStart);
+        QFETCH(bool, on);
+        const auto stored = [] {
+            return platform::GetSetting(schedule::kSettingsApp, "Options", "CatchUp");
+        };
+        if (!atStart.isNull())
+            platform::SaveSetting(schedule::kSettingsApp, "Options", "CatchUp", atStart);
+        Form1* form = win<Form1>();
+        QCOMPARE(form->Check4->isChecked(), on);
+        QCOMPARE(form->round->catch_up_enabled, on);
+        QCOMPARE(shownMessage(), QString());
+        QCOMPARE(stored(), atStart.isNull() ? QString() : atStart);
+
+        form->Check4->click();
+        QCOMPARE(form->round->catch_up_enabled, !on);
+        QCOMPARE(stored(), on ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(shownMessage(),
+                 on ? QStringLiteral("KV will not download what it missed while off any more")
+                    : QStringLiteral("KV will download what it missed while off at the next hour"));
+    }
+
     void addOpensTheEntryWindowWithTheHours() {
         Form1* form = win<Form1>();
         form->add->click();
@@ -341,10 +411,12 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
         for (QWidget* control : std::initializer_list<QWidget*>{
-                 form->Label7[0], form->Label7[1], form->Label7[2], form->Label3, form->Label4,
-                 form->Label8, form->Label9, form->Label10, form->Label12, form->List1, form->List2,
-                 form->ProgressBar1, form->ProgressBar2, form->Check1, form->Check2, form->add,
-                 form->Image5, form->Image6}) {
+                 form->Label7[0],    form->Label7[1],  form->Label7[2],    form->Label3,
+                 form->Label4,       form->Label8,     form->Label9,       form->Label10,
+                 form->Label12,      form->List1,      form->List2,        form->ProgressBar1,
+                 form->ProgressBar2, form->Check1,     form->Check2,       form->Check3,
+                 form->Check4,       form->loginlabel, form->catchuplabel, form->add,
+                 form->Image5,       form->Image6}) {
             QVERIFY2(form->rect().contains(QRect(control->mapTo(form, QPoint()), control->size())),
                      qPrintable(control->objectName()));
             QVERIFY(control->width() > 0 && control->height() > 0);
@@ -354,6 +426,8 @@ private slots:
                  QStringLiteral("Resultado de la descarga, correcto o incorrecto"));
         QCOMPARE(form->loglabel->text(), QStringLiteral(" APP LOG"));
         QCOMPARE(form->barralabel->text(), QStringLiteral(" SMALL BAR"));
+        QCOMPARE(form->loginlabel->text(), QStringLiteral(" START AT LOGIN"));
+        QCOMPARE(form->catchuplabel->text(), QStringLiteral(" CATCH UP"));
         QCOMPARE(form->Label7[0]->text(), QStringLiteral("STATUS:"));
     }
 

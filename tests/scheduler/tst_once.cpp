@@ -1,7 +1,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "engine/rules/missedhours.h"
 #include "scheduler/form1_fixture.h"
+#include "scheduler/rules/hours.h"
+#include "support/foreignlock.h"
 #include "support/hostfiles.h"
 #include "support/httpserver.h"
 #include "support/sandbox.h"
@@ -117,6 +120,54 @@ private slots:
         QCOMPARE(run.status, QProcess::NormalExit);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(sandbox::readBytes(work_ + "/Bdatos.mdb"), QByteArray("not a database"));
+    }
+
+    // --once reads CATCH UP: the hour before the run, missed since the last
+    // round two hours back, is fetched only with it on.
+    void catchesUpWhenAsked_data() {
+        QTest::addColumn<QString>("catchUp");
+        QTest::addColumn<QStringList>("fetched");
+        QTest::newRow("on") << "1" << QStringList{"/missed.htm"};
+        QTest::newRow("off") << "0" << QStringList{};
+    }
+    void catchesUpWhenAsked() {
+        QFETCH(QString, catchUp);
+        QFETCH(QStringList, fetched);
+        const QDateTime now = QDateTime::currentDateTime();
+        server_->serve("/missed.htm", "missed");
+        schedule::create("Bdatos");
+        addRow(server_->url("/missed.htm"), "missed.htm", kEveryDay,
+               scheduler::hourCode(now.addSecs(-3600).time()));
+        platform::SaveSetting(schedule::kSettingsApp, "Options", "CatchUp", catchUp);
+        platform::SaveSetting(schedule::kSettingsApp, "Options", "LastRound",
+                              engine::roundStamp(now.addSecs(-2 * 3600)));
+        const Run run = runKavo({"--once"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(server_->requests(), fetched);
+        // Whatever was fetched, this hour is recorded (a run at the turn of the hour records the
+        // next).
+        const QString recorded =
+            platform::GetSetting(schedule::kSettingsApp, "Options", "LastRound");
+        QVERIFY2(recorded == engine::roundStamp(now) ||
+                     recorded == engine::roundStamp(now.addSecs(3600)),
+                 qPrintable(recorded));
+    }
+
+    // A schedule another program holds: the run ends with 1 and says so, and
+    // leaves the hour to the next run.
+    void busyScheduleEndsTheRunWithOne() {
+        server_->serve("/a.htm", "a");
+        schedule::create("Bdatos");
+        addRow(server_->url("/a.htm"), "a.htm", kEveryDay, kAllHours);
+        ForeignLock lock(work_ + "/Bdatos.mdb");
+        QVERIFY(lock.locked());
+        const Run run = runKavo({"--once"});
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.output.contains("The download list is busy, trying again at the next run"),
+                 run.output.constData());
+        QCOMPARE(server_->requests(), QStringList{});
+        QCOMPARE(platform::GetSetting(schedule::kSettingsApp, "Options", "LastRound"), QString());
     }
 
     void helpNamesTheOption() {

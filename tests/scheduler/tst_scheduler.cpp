@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "scheduler/form1.h"
 #include "scheduler/form1_fixture.h"
+#include "support/foreignlock.h"
 #include "support/hostfiles.h"
 #include "support/httpserver.h"
 #include "support/sandbox.h"
@@ -289,6 +290,46 @@ private slots:
         QCOMPARE(win<Dialog2>()->Label1->text(),
                  QStringLiteral(
                      "There is not internet connection present, please connect and restart KAVO"));
+    }
+
+    // Another program holding the schedule at a tick: the status line says
+    // so, nothing ends, and the next tick runs the hour.
+    void busyScheduleIsTriedAgainAtTheNextTick() {
+        scheduled("a", "10");
+        Form1* form = loadForm();
+        QSignalSpy failed(form, &Form1::fatalFailure);
+        {
+            ForeignLock lock(work_ + "/Bdatos.mdb");
+            QVERIFY(lock.locked());
+            form->Timer1_Timer();
+        }
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(form->Label7[1]->text(),
+                 QStringLiteral("The download list is busy, trying again at the next tick"));
+        QVERIFY(!Registry::instance().isLoaded<Dialog2>());
+        QVERIFY(form->Timer1->isActive());
+        QCOMPARE(requested(), QStringList{});
+
+        Clock::setFixed(mondayAt(10, 38));
+        QCOMPARE(runRound(form), std::optional<bool>(true));
+        QCOMPARE(requested(), QStringList{"/a.htm"});
+        QCOMPARE(items(form->List2), QStringList{"OK"});
+    }
+
+    // With CATCH UP ticked, the hours missed since the last round come first.
+    void missedHoursComeFirstWithCatchUp() {
+        scheduled("missed", "08");
+        scheduled("now", "10");
+        platform::SaveSetting(schedule::kSettingsApp, "Options", "CatchUp", "1");
+        platform::SaveSetting(schedule::kSettingsApp, "Options", "LastRound", "08/01/2024 07");
+        Form1* form = loadForm();
+        QCOMPARE(runRound(form), std::optional<bool>(true));
+        QCOMPARE(requested(), (QStringList{"/missed.htm", "/now.htm"}));
+        QCOMPARE(items(form->List1), (QStringList{page("missed"), page("now")}));
+        QCOMPARE(items(form->List2), (QStringList{"OK", "OK"}));
+        QCOMPARE(form->ProgressBar1->maximum(), 2);
+        QCOMPARE(platform::GetSetting(schedule::kSettingsApp, "Options", "LastRound"),
+                 QStringLiteral("08/01/2024 10"));
     }
 
     // Addresses typed with quotes are data, never part of the statement.

@@ -201,6 +201,40 @@ private slots:
         QVERIFY(!win<Dialog4>()->Label10->isVisibleTo(win<Dialog4>()));
     }
 
+    // While a picture arrives the drop bar stays busy and its bytes count
+    // toward the amount received and the speed, as the page's do.
+    void dropBarStaysBusyWhilePicturesArrive() {
+        const QByteArray html = "<img src=\"slow.jpg\">";
+        server_->serve("/page.htm", html);
+        server_->route(
+            "/slow.jpg",
+            HttpRoute(pattern(40 * 1024)).withContentType("image/jpeg").inPieces(2048, 120));
+        addRow(server_->url("/page.htm"), "pages\\page.htm", kMondayOnly, "10");
+        Form1* form = load();
+        Dialog4* bar = win<Dialog4>();
+        QList<bool> busy;
+        QList<qint64> received, speed;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, form, [&] {
+            if (form->Label7[1]->text() != QStringLiteral("Picture in progress..")) return;
+            form->Timer2_Timer();
+            busy << bar->Label10->isVisibleTo(bar);
+            received << form->received_kb;
+            speed << form->speed_kb;
+        });
+        sampler.start(300);
+        QCOMPARE(runRound(form), std::optional<bool>(true));
+        sampler.stop();
+
+        QCOMPARE(sandbox::readBytes(host("pages\\page.htm") + "1.jpg"), pattern(40 * 1024));
+        QVERIFY2(busy.size() >= 3, qPrintable(QString::number(busy.size())));
+        QVERIFY(!busy.contains(false));
+        QVERIFY2(received.last() > received.first(), qPrintable(QString::number(received.last())));
+        QVERIFY(std::any_of(speed.cbegin(), speed.cend(), [](qint64 kb) { return kb > 0; }));
+        QVERIFY(received.last() <= 41);
+        QVERIFY(!bar->Label10->isVisibleTo(bar));
+    }
+
     void pageAddressWithoutAPath() {
         server_->serve("/", "<img src=\"a.jpg\">");
         server_->serve("/a.jpg", "JPEG", "image/jpeg");
@@ -237,9 +271,10 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("pageReplaced");
         for (const char* kind :
-             {"not found", "server error", "refused", "unresolvable", "stall", "stall mid-body",
-              "cut mid-body", "length not a number", "redirect loop", "missing folder",
-              "refused name", "read-only folder", "read-only target"})
+             {"no host", "blank in the host", "port without a host", "not found", "server error",
+              "refused", "unresolvable", "stall", "stall mid-body", "cut mid-body",
+              "length not a number", "redirect loop", "missing folder", "refused name",
+              "read-only folder", "read-only target"})
             QTest::newRow(kind) << QString::fromLatin1(kind) << false;
         QTest::newRow("missing picture") << "missing picture" << true;
         QTest::newRow("stalled picture") << "stalled picture" << true;
@@ -251,7 +286,13 @@ private slots:
         const QByteArray body = pattern(5000);
         QString address = server_->url("/bad.htm");
         QString target = "pages\\bad.htm";
-        if (kind == "not found") {
+        if (kind == "no host") {
+            address = "http:///bad.htm";
+        } else if (kind == "blank in the host") {
+            address = "http://a b/bad.htm";
+        } else if (kind == "port without a host") {
+            address = "http://:80/bad.htm";
+        } else if (kind == "not found") {
             server_->status("/bad.htm", 404, "no such page");
         } else if (kind == "server error") {
             server_->status("/bad.htm", 500, "broken");
