@@ -2,15 +2,37 @@
 
 #include <QStringDecoder>
 #include <QUrl>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace scheduler {
 
 namespace {
 
-// The n bytes at i, or fewer where the line ends.
-bool bytesAt(QByteArrayView line, qsizetype i, const char* text, qsizetype n) {
-    return i + n <= line.size() && std::memcmp(line.data() + i, text, size_t(n)) == 0;
+// The first byte at or after p that is one of Cs, or end.
+template <char... Cs>
+const char* findAny(const char* p, const char* const end) {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Cs)))), ...);
+        if (const int mask = _mm_movemask_epi8(hits)) return p + std::countr_zero(unsigned(mask));
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p)
+        if (((*p == Cs) || ...)) return p;
+    return end;
+}
+
+// The 4 bytes of text at p, all before end.
+bool startsWith(const char* p, const char* end, const char (&text)[5]) {
+    return end - p >= 4 && std::memcmp(p, text, 4) == 0;
 }
 
 }  // namespace
@@ -20,116 +42,175 @@ QList<QByteArray> PictureScanner::feed(QByteArrayView block) {
     const char* p = block.data();
     const char* const end = p + block.size();
     if (p == end) return found;
-    if (afterCr_ && *p == '\n') ++p;
-    afterCr_ = false;
-    while (p < end) {
-        const auto* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
-        if (!cr) {
-            lineBytes(QByteArrayView(p, end - p), found);
-            break;
+    if (pendingSize_ > 0) {
+        // The last block's undecided bytes, with enough of this one to decide them.
+        constexpr qsizetype kJoin = 16;
+        char joined[sizeof pending_ + kJoin];
+        const qsizetype taken = qMin(block.size(), kJoin);
+        std::memcpy(joined, pending_, size_t(pendingSize_));
+        std::memcpy(joined + pendingSize_, p, size_t(taken));
+        const qsizetype size = pendingSize_ + taken;
+        const qsizetype used = scan(joined, joined + size, false, found) - joined;
+        if (taken == block.size()) {
+            pendingSize_ = size - used;
+            std::memmove(pending_, joined + used, size_t(pendingSize_));
+            return found;
         }
-        endLine(QByteArrayView(p, cr - p), found);
-        p = cr + 1;
-        if (p == end)
-            afterCr_ = true;
-        else if (*p == '\n')
-            ++p;
+        Q_ASSERT(used >= pendingSize_);  // a stop leaves at most 4 bytes behind it
+        p += used - pendingSize_;
+        pendingSize_ = 0;
     }
+    const char* const stop = scan(p, end, false, found);
+    pendingSize_ = end - stop;
+    std::memcpy(pending_, stop, size_t(pendingSize_));
     return found;
 }
 
 QList<QByteArray> PictureScanner::finish() {
     QList<QByteArray> found;
-    endLine({}, found);
-    afterCr_ = false;
+    scan(pending_, pending_ + pendingSize_, true, found);
+    pendingSize_ = 0;
+    if (state_ == State::Capture)
+        state_ = held_.isEmpty() && !overlong_ ? State::Idle : State::Carry;
+    lineStart_ = true;
     return found;
 }
 
-QList<QByteArray> PictureScanner::scanLine(QByteArrayView line) {
-    QList<QByteArray> found;
-    endLine(line, found);
-    return found;
-}
-
-// Positions are scanned once the 5 bytes after them are known; the rest wait
-// for more of the line or for its end.
-void PictureScanner::lineBytes(QByteArrayView bytes, QList<QByteArray>& found) {
-    if (bytes.isEmpty()) return;
-    if (pending_.isEmpty()) {
-        const qsizetype limit = bytes.size() > 5 ? bytes.size() - 5 : 0;
-        scan(bytes, limit, found);
-        pending_ = bytes.sliced(limit).toByteArray();
-        return;
-    }
-    QByteArray work = pending_;
-    work.append(bytes);
-    const qsizetype limit = work.size() > 5 ? work.size() - 5 : 0;
-    scan(work, limit, found);
-    pending_ = work.sliced(limit);
-}
-
-// The line ends after lastBytes. Its last byte is never a scan position:
-// nothing can follow it.
-void PictureScanner::endLine(QByteArrayView lastBytes, QList<QByteArray>& found) {
-    if (pending_.isEmpty()) {
-        if (lastBytes.size() > 1) scan(lastBytes, lastBytes.size() - 1, found);
-    } else {
-        QByteArray work = pending_;
-        work.append(lastBytes);
-        if (work.size() > 1) scan(work, work.size() - 1, found);
-        pending_.clear();
-    }
-    capturing_ = false;
-}
-
-void PictureScanner::scan(QByteArrayView line, qsizetype limit, QList<QByteArray>& found) {
-    const char* data = line.data();
-    for (qsizetype i = 0; i < limit; ++i) {
-        if (!capturing_ && captured_.isEmpty() && !overlong_) {
-            // Idle: only an "=" can change anything.
-            const auto* eq =
-                static_cast<const char*>(std::memchr(data + i, '=', size_t(limit - i)));
-            if (!eq) return;
-            i = eq - data;
+// Scans from p and returns where it stopped: every byte before that is
+// decided. It stops early only where a byte needs up to 4 more to be decided
+// and the block ends first; unless the page ends there, those bytes wait.
+const char* PictureScanner::scan(const char* p, const char* const end, bool pageEnds,
+                                 QList<QByteArray>& found) {
+    const char* from = p;  // Capture: where its text in these bytes begins
+    const auto stop = [&](const char* at) {
+        if (state_ == State::Capture) keep(from, at);
+        return at;
+    };
+    while (p < end) {
+        switch (state_) {
+            case State::Idle: {
+                if (*p != '=') {
+                    p = static_cast<const char*>(std::memchr(p, '=', size_t(end - p)));
+                    if (!p) return end;
+                }
+                const char* const next = open(p, end, pageEnds, from);
+                if (!next) return p;
+                p = next;
+                break;
+            }
+            case State::Capture: {
+                // The text so far is [from, y); each of these bytes ends it or may.
+                const char* const y = findAny<'>', '=', 'h', '.', '\r'>(p, end);
+                if (y == end) {
+                    p = end;
+                    break;
+                }
+                if (*y == '\r') {
+                    if (y + 1 == end && !pageEnds) return stop(y);  // a line feed may follow
+                    keep(from, y);
+                    state_ = held_.isEmpty() && !overlong_ ? State::Idle : State::Carry;
+                    p = endLine(y, end);
+                } else if (*y == '>' || *y == '=') {
+                    drop();  // an "=" here may start the next capture
+                    p = y;
+                } else if (end - y < 4 && !pageEnds) {
+                    return stop(y);
+                } else if (*y == '.' && startsWith(y, end, ".jpg")) {
+                    if (!overlong_ && held_.size() + (y - from) <= kMaxLink)
+                        found.append(held_.isEmpty() ? QByteArray(from, y - from)
+                                                     : held_ + QByteArray(from, y - from));
+                    drop();
+                    p = y + 4;
+                } else if (*y == 'h' && startsWith(y, end, "http")) {
+                    drop();
+                    p = y + 4;
+                } else {
+                    p = y + 1;
+                }
+                break;
+            }
+            case State::Carry: {
+                // The text carried from an earlier line joins a capture whose
+                // "=" starts a line; an "=" or "http" anywhere else drops it.
+                if (lineStart_) {
+                    if (*p == '=') {
+                        const char* const next = open(p, end, pageEnds, from);
+                        if (!next) return p;
+                        p = next;
+                    } else if (*p == '\r') {
+                        if (p + 1 == end && !pageEnds) return p;
+                        p = endLine(p, end);
+                        break;
+                    } else {
+                        ++p;
+                    }
+                    lineStart_ = false;
+                    break;
+                }
+                const char* const y = findAny<'=', 'h', '\r'>(p, end);
+                if (y == end) {
+                    p = end;
+                } else if (*y == '=') {
+                    drop();
+                    p = y;
+                } else if (*y == '\r') {
+                    if (y + 1 == end && !pageEnds) return y;
+                    p = endLine(y, end);
+                } else if (end - y < 4 && !pageEnds) {
+                    return y;
+                } else if (startsWith(y, end, "http")) {
+                    drop();
+                    p = y + 4;
+                } else {
+                    p = y + 1;
+                }
+                break;
+            }
         }
-        step(line, i, found);
     }
+    return stop(end);
 }
 
-void PictureScanner::step(QByteArrayView line, qsizetype i, QList<QByteArray>& found) {
-    const qsizetype n = line.size();
-    bool started = false;
-    if (line[i] == '=' && !capturing_) {
-        capturing_ = true;
-        started = true;
-    }
-    const char next = i + 1 < n ? line[i + 1] : '\0';
-    if ((capturing_ && next == '>') || next == '=' || bytesAt(line, i + 1, "http", 4)) {
+// An "=" that is not the last byte of its line starts a capture; the byte
+// after it decides at once whether the capture is dropped, or is the first
+// byte of its text, or a quote that is skipped. Returns where the scan goes on,
+// or null when the block ends too soon to say.
+const char* PictureScanner::open(const char* eq, const char* const end, bool pageEnds,
+                                 const char*& from) {
+    if (end - eq < 5 && !pageEnds) return nullptr;
+    const char* const first = eq + 1;
+    if (first == end || *first == '\r') return first;
+    if (*first == '>' || *first == '=' || startsWith(first, end, "http")) {
         drop();
-    } else if (started && i + 1 < n && next != '"' && next != '\'') {
-        append(next);  // an unquoted value starts right after the "="
+        return first;
     }
-    if (capturing_ && bytesAt(line, i + 2, ".jpg", 4)) {
-        if (!overlong_) found.append(captured_);
-        drop();
-    }
-    if (capturing_ && i + 2 < n) append(line[i + 2]);
+    state_ = State::Capture;
+    from = *first == '"' || *first == '\'' ? first + 1 : first;
+    return first + 1;
 }
 
-void PictureScanner::append(char c) {
-    if (overlong_) return;
-    if (captured_.size() >= kMaxLink) {  // forget the bytes, remember the length
+// Past the carriage return at cr and a line feed right after it.
+const char* PictureScanner::endLine(const char* cr, const char* const end) {
+    lineStart_ = true;
+    const char* p = cr + 1;
+    return p < end && *p == '\n' ? p + 1 : p;
+}
+
+// The capture's bytes [from, to) join its text; past kMaxLink only its length counts.
+void PictureScanner::keep(const char* from, const char* to) {
+    if (overlong_ || from == to) return;
+    if (held_.size() + (to - from) > kMaxLink) {
         overlong_ = true;
-        captured_.clear();
+        held_.clear();
         return;
     }
-    captured_.append(c);
+    held_.append(from, to - from);
 }
 
 void PictureScanner::drop() {
-    captured_.clear();
-    capturing_ = false;
+    state_ = State::Idle;
     overlong_ = false;
+    if (!held_.isEmpty()) held_.clear();
 }
 
 QString pictureAddress(const QString& pageAddress, const QByteArray& link) {
