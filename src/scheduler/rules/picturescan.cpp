@@ -13,27 +13,67 @@ namespace scheduler {
 
 namespace {
 
-// The first byte at or after p that is one of Cs, or end.
-template <char... Cs>
-const char* findAny(const char* p, const char* const end) {
-#if defined(__SSE2__)
-    while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hits = _mm_setzero_si128();
-        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Cs)))), ...);
-        if (const int mask = _mm_movemask_epi8(hits)) return p + std::countr_zero(unsigned(mask));
-        p += 16;
-    }
-#endif
-    for (; p < end; ++p)
-        if (((*p == Cs) || ...)) return p;
-    return end;
-}
-
 // The 4 bytes of text at p, all before end.
 bool startsWith(const char* p, const char* end, const char (&text)[5]) {
     return end - p >= 4 && std::memcmp(p, text, 4) == 0;
 }
+
+// Where a capture ends or may: at ">", "=", CR, "http" and ".jpg". Near the
+// end of the bytes an "h" or "." that the end cuts short counts too; the scan
+// decides it. The positions are found 16 at a time and remembered, so events
+// close together cost one search.
+class Events {
+public:
+    explicit Events(const char* end) : end_(end) {}
+
+    // The first event at or after p, or end.
+    const char* next(const char* p) {
+        for (;;) {
+            if (!base_ || size_t(p - base_) >= 16) look(p);
+            if (const unsigned bits = mask_ & (~0u << (p - base_)))
+                return base_ + std::countr_zero(bits);
+            p = base_ + 16;
+            if (p >= end_) return end_;
+        }
+    }
+
+private:
+    void look(const char* at) {
+        base_ = at;
+        const qsizetype n = end_ - at;
+#if defined(__SSE2__)
+        if (n >= 16 + 3) {
+            const auto load = [at](int i) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+            };
+            const auto is = [](__m128i bytes, char c) {
+                return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+            };
+            const __m128i b0 = load(0), b1 = load(1), b2 = load(2), b3 = load(3);
+            const __m128i ends = _mm_or_si128(_mm_or_si128(is(b0, '>'), is(b0, '=')), is(b0, '\r'));
+            const __m128i http = _mm_and_si128(_mm_and_si128(is(b0, 'h'), is(b1, 't')),
+                                               _mm_and_si128(is(b2, 't'), is(b3, 'p')));
+            const __m128i jpg = _mm_and_si128(_mm_and_si128(is(b0, '.'), is(b1, 'j')),
+                                              _mm_and_si128(is(b2, 'p'), is(b3, 'g')));
+            mask_ = unsigned(_mm_movemask_epi8(_mm_or_si128(ends, _mm_or_si128(http, jpg))));
+            return;
+        }
+#endif
+        mask_ = 0;
+        for (qsizetype i = 0; i < qMin<qsizetype>(n, 16); ++i) {
+            const char* const c = at + i;
+            const bool cut = n - i < 4;
+            if (*c == '>' || *c == '=' || *c == '\r' ||
+                (*c == 'h' && (cut || startsWith(c, end_, "http"))) ||
+                (*c == '.' && (cut || startsWith(c, end_, ".jpg"))))
+                mask_ |= 1u << i;
+        }
+    }
+
+    const char* const end_;
+    const char* base_ = nullptr;  // the 16 bytes looked at
+    unsigned mask_ = 0;           // bit i: an event at base_ + i
+};
 
 }  // namespace
 
@@ -81,38 +121,61 @@ QList<QByteArray> PictureScanner::finish() {
 // and the block ends first; unless the page ends there, those bytes wait.
 const char* PictureScanner::scan(const char* p, const char* const end, bool pageEnds,
                                  QList<QByteArray>& found) {
+    State state = state_;  // kept in a register while the bytes go by
     const char* from = p;  // Capture: where its text in these bytes begins
+    Events events(end);
     const auto stop = [&](const char* at) {
-        if (state_ == State::Capture) keep(from, at);
+        if (state == State::Capture) keep(from, at);
+        state_ = state;
         return at;
     };
+    const auto drop = [&] {
+        state = State::Idle;
+        overlong_ = false;
+        if (!held_.isEmpty()) held_.clear();
+    };
+    // An "=" that is not the last byte of its line starts a capture; the byte
+    // after it decides at once whether the capture is dropped, or is the first
+    // byte of its text, or a quote that is skipped. Returns where the scan
+    // goes on, or null when the bytes end too soon to say.
+    const auto open = [&](const char* eq) -> const char* {
+        if (end - eq < 5 && !pageEnds) return nullptr;
+        const char* const first = eq + 1;
+        if (first == end || *first == '\r') return first;
+        if (*first == '>' || *first == '=' || startsWith(first, end, "http")) {
+            drop();
+            return first;
+        }
+        state = State::Capture;
+        from = *first == '"' || *first == '\'' ? first + 1 : first;
+        return first + 1;
+    };
+
     while (p < end) {
-        switch (state_) {
+        switch (state) {
             case State::Idle: {
                 if (*p != '=') {
                     p = static_cast<const char*>(std::memchr(p, '=', size_t(end - p)));
-                    if (!p) return end;
+                    if (!p) return stop(end);
                 }
-                const char* const next = open(p, end, pageEnds, from);
-                if (!next) return p;
+                const char* const next = open(p);
+                if (!next) return stop(p);
                 p = next;
                 break;
             }
             case State::Capture: {
                 // The text so far is [from, y); each of these bytes ends it or may.
-                const char* const y = findAny<'>', '=', 'h', '.', '\r'>(p, end);
+                const char* const y = events.next(p);
                 if (y == end) {
                     p = end;
-                    break;
-                }
-                if (*y == '\r') {
-                    if (y + 1 == end && !pageEnds) return stop(y);  // a line feed may follow
-                    keep(from, y);
-                    state_ = held_.isEmpty() && !overlong_ ? State::Idle : State::Carry;
-                    p = endLine(y, end);
-                } else if (*y == '>' || *y == '=') {
+                } else if (*y == '=' || *y == '>') {
                     drop();  // an "=" here may start the next capture
                     p = y;
+                } else if (*y == '\r') {
+                    if (y + 1 == end && !pageEnds) return stop(y);  // a line feed may follow
+                    keep(from, y);
+                    state = held_.isEmpty() && !overlong_ ? State::Idle : State::Carry;
+                    p = endLine(y, end);
                 } else if (end - y < 4 && !pageEnds) {
                     return stop(y);
                 } else if (*y == '.' && startsWith(y, end, ".jpg")) {
@@ -134,11 +197,11 @@ const char* PictureScanner::scan(const char* p, const char* const end, bool page
                 // "=" starts a line; an "=" or "http" anywhere else drops it.
                 if (lineStart_) {
                     if (*p == '=') {
-                        const char* const next = open(p, end, pageEnds, from);
-                        if (!next) return p;
+                        const char* const next = open(p);
+                        if (!next) return stop(p);
                         p = next;
                     } else if (*p == '\r') {
-                        if (p + 1 == end && !pageEnds) return p;
+                        if (p + 1 == end && !pageEnds) return stop(p);
                         p = endLine(p, end);
                         break;
                     } else {
@@ -147,46 +210,28 @@ const char* PictureScanner::scan(const char* p, const char* const end, bool page
                     lineStart_ = false;
                     break;
                 }
-                const char* const y = findAny<'=', 'h', '\r'>(p, end);
+                const char* const y = events.next(p);
                 if (y == end) {
                     p = end;
                 } else if (*y == '=') {
                     drop();
                     p = y;
                 } else if (*y == '\r') {
-                    if (y + 1 == end && !pageEnds) return y;
+                    if (y + 1 == end && !pageEnds) return stop(y);
                     p = endLine(y, end);
-                } else if (end - y < 4 && !pageEnds) {
-                    return y;
+                } else if (*y == 'h' && end - y < 4 && !pageEnds) {
+                    return stop(y);
                 } else if (startsWith(y, end, "http")) {
                     drop();
                     p = y + 4;
                 } else {
-                    p = y + 1;
+                    p = y + 1;  // a ">" or ".jpg" means nothing here
                 }
                 break;
             }
         }
     }
     return stop(end);
-}
-
-// An "=" that is not the last byte of its line starts a capture; the byte
-// after it decides at once whether the capture is dropped, or is the first
-// byte of its text, or a quote that is skipped. Returns where the scan goes on,
-// or null when the block ends too soon to say.
-const char* PictureScanner::open(const char* eq, const char* const end, bool pageEnds,
-                                 const char*& from) {
-    if (end - eq < 5 && !pageEnds) return nullptr;
-    const char* const first = eq + 1;
-    if (first == end || *first == '\r') return first;
-    if (*first == '>' || *first == '=' || startsWith(first, end, "http")) {
-        drop();
-        return first;
-    }
-    state_ = State::Capture;
-    from = *first == '"' || *first == '\'' ? first + 1 : first;
-    return first + 1;
 }
 
 // Past the carriage return at cr and a line feed right after it.
@@ -205,12 +250,6 @@ void PictureScanner::keep(const char* from, const char* to) {
         return;
     }
     held_.append(from, to - from);
-}
-
-void PictureScanner::drop() {
-    state_ = State::Idle;
-    overlong_ = false;
-    if (!held_.isEmpty()) held_.clear();
 }
 
 QString pictureAddress(const QString& pageAddress, const QByteArray& link) {

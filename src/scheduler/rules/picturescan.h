@@ -42,10 +42,8 @@ private:
     };
 
     const char* scan(const char* p, const char* end, bool pageEnds, QList<QByteArray>& found);
-    const char* open(const char* eq, const char* end, bool pageEnds, const char*& from);
     const char* endLine(const char* cr, const char* end);
     void keep(const char* from, const char* to);
-    void drop();
 
     State state_ = State::Idle;
     bool lineStart_ = true;  // Carry: the next byte is the first of a line
