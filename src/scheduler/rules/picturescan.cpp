@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QUrl>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -18,9 +19,20 @@ bool startsWith(const char* p, const char* end, const char (&text)[5]) {
     return end - p >= 4 && std::memcmp(p, text, 4) == 0;
 }
 
+// What the byte after an "=" makes of the capture it starts.
+enum class AfterEqual : unsigned char { Text, Quote, LineEnd, Drops, H };
+constexpr auto kAfterEqual = [] {
+    std::array<AfterEqual, 256> kinds{};
+    kinds['"'] = kinds['\''] = AfterEqual::Quote;
+    kinds['\r'] = AfterEqual::LineEnd;
+    kinds['>'] = kinds['='] = AfterEqual::Drops;
+    kinds['h'] = AfterEqual::H;
+    return kinds;
+}();
+
 // Where a capture ends or may: at ">", "=", CR, "http" and ".jpg". Near the
 // end of the bytes an "h" or "." that the end cuts short counts too; the scan
-// decides it. The positions are found 16 at a time and remembered, so events
+// decides it. The positions are found 64 at a time and remembered, so events
 // close together cost one search.
 class Events {
 public:
@@ -29,50 +41,64 @@ public:
     // The first event at or after p, or end.
     const char* next(const char* p) {
         for (;;) {
-            if (!base_ || size_t(p - base_) >= 16) look(p);
-            if (const unsigned bits = mask_ & (~0u << (p - base_)))
+            if (!base_ || size_t(p - base_) >= kWidth) {
+                base_ = p;
+                mask_ = look(p, end_);
+            }
+            if (const quint64 bits = mask_ & (~quint64(0) << (p - base_)))
                 return base_ + std::countr_zero(bits);
-            p = base_ + 16;
+            p = base_ + kWidth;
             if (p >= end_) return end_;
         }
     }
 
 private:
-    void look(const char* at) {
-        base_ = at;
-        const qsizetype n = end_ - at;
+    static constexpr qsizetype kWidth = 64;
+
+    // The events in the bytes at p. Out of line, so that next() stays small
+    // enough to inline.
+    Q_NEVER_INLINE static quint64 look(const char* at, const char* end) {
+        const qsizetype n = end - at;
+        quint64 mask = 0;
 #if defined(__SSE2__)
-        if (n >= 16 + 3) {
-            const auto load = [at](int i) {
-                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
-            };
-            const auto is = [](__m128i bytes, char c) {
-                return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
-            };
-            const __m128i b0 = load(0), b1 = load(1), b2 = load(2), b3 = load(3);
-            const __m128i ends = _mm_or_si128(_mm_or_si128(is(b0, '>'), is(b0, '=')), is(b0, '\r'));
-            const __m128i http = _mm_and_si128(_mm_and_si128(is(b0, 'h'), is(b1, 't')),
-                                               _mm_and_si128(is(b2, 't'), is(b3, 'p')));
-            const __m128i jpg = _mm_and_si128(_mm_and_si128(is(b0, '.'), is(b1, 'j')),
-                                              _mm_and_si128(is(b2, 'p'), is(b3, 'g')));
-            mask_ = unsigned(_mm_movemask_epi8(_mm_or_si128(ends, _mm_or_si128(http, jpg))));
-            return;
+        if (n >= kWidth + 3) {
+            for (int i = 0; i < kWidth; i += 16) mask |= quint64(events16(at + i)) << i;
+            return mask;
         }
 #endif
-        mask_ = 0;
-        for (qsizetype i = 0; i < qMin<qsizetype>(n, 16); ++i) {
+        for (qsizetype i = 0; i < qMin(n, kWidth); ++i) {
             const char* const c = at + i;
             const bool cut = n - i < 4;
             if (*c == '>' || *c == '=' || *c == '\r' ||
-                (*c == 'h' && (cut || startsWith(c, end_, "http"))) ||
-                (*c == '.' && (cut || startsWith(c, end_, ".jpg"))))
-                mask_ |= 1u << i;
+                (*c == 'h' && (cut || startsWith(c, end, "http"))) ||
+                (*c == '.' && (cut || startsWith(c, end, ".jpg"))))
+                mask |= quint64(1) << i;
         }
+        return mask;
     }
 
+#if defined(__SSE2__)
+    // The events among the 16 bytes at p; the 3 after them are read too.
+    static unsigned events16(const char* p) {
+        const auto load = [p](int i) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        };
+        const auto is = [](__m128i bytes, char c) {
+            return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+        };
+        const __m128i b0 = load(0), b1 = load(1), b2 = load(2), b3 = load(3);
+        const __m128i ends = _mm_or_si128(_mm_or_si128(is(b0, '>'), is(b0, '=')), is(b0, '\r'));
+        const __m128i http = _mm_and_si128(_mm_and_si128(is(b0, 'h'), is(b1, 't')),
+                                           _mm_and_si128(is(b2, 't'), is(b3, 'p')));
+        const __m128i jpg = _mm_and_si128(_mm_and_si128(is(b0, '.'), is(b1, 'j')),
+                                          _mm_and_si128(is(b2, 'p'), is(b3, 'g')));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(ends, _mm_or_si128(http, jpg))));
+    }
+#endif
+
     const char* const end_;
-    const char* base_ = nullptr;  // the 16 bytes looked at
-    unsigned mask_ = 0;           // bit i: an event at base_ + i
+    const char* base_ = nullptr;  // the bytes looked at
+    quint64 mask_ = 0;            // bit i: an event at base_ + i
 };
 
 }  // namespace
@@ -129,10 +155,14 @@ const char* PictureScanner::scan(const char* p, const char* const end, bool page
         state_ = state;
         return at;
     };
+    bool holding = overlong_ || !held_.isEmpty();  // text from before these bytes
     const auto drop = [&] {
         state = State::Idle;
-        overlong_ = false;
-        if (!held_.isEmpty()) held_.clear();
+        if (holding) {
+            overlong_ = false;
+            held_.clear();
+            holding = false;
+        }
     };
     // An "=" that is not the last byte of its line starts a capture; the byte
     // after it decides at once whether the capture is dropped, or is the first
@@ -141,13 +171,18 @@ const char* PictureScanner::scan(const char* p, const char* const end, bool page
     const auto open = [&](const char* eq) -> const char* {
         if (end - eq < 5 && !pageEnds) return nullptr;
         const char* const first = eq + 1;
-        if (first == end || *first == '\r') return first;
-        if (*first == '>' || *first == '=' || startsWith(first, end, "http")) {
-            drop();
+        if (first == end) return first;
+        const AfterEqual kind = kAfterEqual[uchar(*first)];
+        if (kind == AfterEqual::Text ||
+            (kind == AfterEqual::H && !startsWith(first, end, "http"))) {
+            from = first;
+        } else if (kind == AfterEqual::Quote) {
+            from = first + 1;
+        } else {
+            if (kind != AfterEqual::LineEnd) drop();
             return first;
         }
         state = State::Capture;
-        from = *first == '"' || *first == '\'' ? first + 1 : first;
         return first + 1;
     };
 
@@ -168,13 +203,19 @@ const char* PictureScanner::scan(const char* p, const char* const end, bool page
                 const char* const y = events.next(p);
                 if (y == end) {
                     p = end;
-                } else if (*y == '=' || *y == '>') {
-                    drop();  // an "=" here may start the next capture
-                    p = y;
+                } else if (*y == '=') {
+                    drop();  // and the "=" may start the next capture at once
+                    const char* const next = open(y);
+                    if (!next) return stop(y);
+                    p = next;
+                } else if (*y == '>') {
+                    drop();
+                    p = y + 1;
                 } else if (*y == '\r') {
                     if (y + 1 == end && !pageEnds) return stop(y);  // a line feed may follow
                     keep(from, y);
-                    state = held_.isEmpty() && !overlong_ ? State::Idle : State::Carry;
+                    holding = overlong_ || !held_.isEmpty();
+                    state = holding ? State::Carry : State::Idle;
                     p = endLine(y, end);
                 } else if (end - y < 4 && !pageEnds) {
                     return stop(y);
