@@ -21,10 +21,10 @@ namespace scheduler {
 // with a few bytes of look-ahead; a capture longer than kMaxLink bytes is no
 // link and is dropped when its ".jpg" comes.
 //
-// The cost is linear in the page: between the bytes that can change anything
-// (an "=" when nothing is captured; ">", "=", "h", "." and the line end while
-// capturing) the scanner searches rather than steps, and a capture is kept as
-// a range of the block until the block or the line ends.
+// The cost is linear in the page: the scanner searches for what can change
+// anything (an "=" when nothing is captured; ">", "=", the line end, "http"
+// and ".jpg" while capturing) rather than stepping through every byte, and a
+// capture is kept as a range of the block until the block or the line ends.
 class PictureScanner {
 public:
     static constexpr qsizetype kMaxLink = 64 * 1024;
