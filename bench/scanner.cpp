@@ -84,17 +84,10 @@ QByteArray missesBetweenEqualsPiece(QRandomGenerator&) {
 
 QByteArray dotsPiece(QRandomGenerator&) { return "=\"" + QByteArray(60000, '.') + "\r\n"; }
 
-qsizetype scanFast(const QByteArray& page) {
-    scheduler::PictureScanner scanner;
-    qsizetype links = 0;
-    for (qsizetype at = 0; at < page.size(); at += kBlock)
-        links +=
-            scanner.feed(QByteArrayView(page).sliced(at, qMin(kBlock, page.size() - at))).size();
-    return links + scanner.finish().size();
-}
-
-qsizetype scanByteAtATime(const QByteArray& page) {
-    reference::ByteScanner scanner;
+// The number of links found, the page fed as a round feeds it.
+template <typename Scanner>
+qsizetype scanWith(const QByteArray& page) {
+    Scanner scanner;
     qsizetype links = 0;
     for (qsizetype at = 0; at < page.size(); at += kBlock)
         links +=
@@ -162,14 +155,14 @@ int main(int argc, char* argv[]) {
     for (const Work& work : works) {
         if (!QByteArray(work.name).contains(only)) continue;
         const QByteArray page = work.make(size);
-        const Figure one = measure(page, scanFast, runs);
-        const Figure before = measure(page, scanByteAtATime, 1);
+        const Figure one = measure(page, scanWith<scheduler::PictureScanner>, runs);
+        const Figure before = measure(page, scanWith<reference::ByteScanner>, 1);
         if (before.links != one.links) {
             std::fprintf(stderr, "%s: %lld links, the byte-at-a-time scanner finds %lld\n",
                          work.name, qlonglong(one.links), qlonglong(before.links));
             return 1;
         }
-        const Figure two = measure(work.make(2 * size), scanFast, runs);
+        const Figure two = measure(work.make(2 * size), scanWith<scheduler::PictureScanner>, runs);
         std::printf("%-38s %10.2f %10.2f %7.2f %12.3f %10lld\n", work.name, one.gbPerSecond,
                     two.gbPerSecond, one.gbPerSecond / two.gbPerSecond, before.gbPerSecond,
                     qlonglong(one.links));
