@@ -1,9 +1,11 @@
-// The picture scan on any page: the links found do not depend on how the
-// page is cut into blocks, match a line-by-line reading, stay within their
-// size bound, and resolve against the page address without failing.
+// The picture scan on any page: the links found are those of the
+// byte-at-a-time reference scanner, whatever the cuts between blocks, match a
+// line-by-line reading, stay within their size bound, and resolve against the
+// page address without failing.
 
 #include "fuzztext.h"
 #include "scheduler/rules/picturescan.h"
+#include "support/referencescan.h"
 
 using scheduler::PictureScanner;
 
@@ -12,18 +14,22 @@ namespace {
 const char* const kPages[] = {"http://127.0.0.1:8080/dir/page.htm", "http://h/", "https://h/a/b",
                               "http://h", "127.0.0.1/x/y.htm"};
 
-QList<QByteArray> inBlocks(const QByteArray& page, qsizetype blockSize) {
+// Fed in blocks whose sizes go round the list.
+QList<QByteArray> inBlocks(const QByteArray& page, const QList<qsizetype>& sizes) {
     PictureScanner scanner;
     QList<QByteArray> links;
-    for (qsizetype at = 0; at < page.size(); at += blockSize)
-        links +=
-            scanner.feed(QByteArrayView(page.constData() + at, qMin(blockSize, page.size() - at)));
+    qsizetype turn = 0;
+    for (qsizetype at = 0; at < page.size();) {
+        const qsizetype n = qMin(sizes[turn++ % sizes.size()], page.size() - at);
+        links += scanner.feed(QByteArrayView(page.constData() + at, n));
+        at += n;
+    }
     return links + scanner.finish();
 }
 
-// Lines cut here, independently of the scanner: at CR, CRLF counting as one end.
+// Lines cut here, independently of either scanner: at CR, CRLF counting as one end.
 QList<QByteArray> byLines(const QByteArray& page) {
-    PictureScanner scanner;
+    reference::ByteScanner scanner;
     QList<QByteArray> links;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= page.size(); ++i) {
@@ -53,17 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray page(rest.data(), qsizetype(rest.size()));
     const QString input = QString::fromLatin1(page.toPercentEncoding());
 
-    const QList<QByteArray> whole = inBlocks(page, qMax<qsizetype>(page.size(), 1));
-    const QList<QByteArray> blocks = inBlocks(page, blockSize);
-    if (blocks != whole)
-        fuzztext::broken("the links do not depend on the blocks", input,
-                         shown(whole) + QStringLiteral(" / ") + shown(blocks));
+    const QList<QByteArray> expected = reference::linksOf(page);
+    const qsizetype whole = qMax<qsizetype>(page.size(), 1);
+    const QList<QList<qsizetype>> cuts = {
+        {whole}, {blockSize}, {1}, {blockSize, 1, 3 * blockSize + 1, 2, 4, 5}};
+    for (const QList<qsizetype>& sizes : cuts) {
+        const QList<QByteArray> found = inBlocks(page, sizes);
+        if (found != expected)
+            fuzztext::broken("the links are the reference scanner's, whatever the blocks", input,
+                             shown(expected) + QStringLiteral(" / ") + shown(found));
+    }
     const QList<QByteArray> lines = byLines(page);
-    if (lines != whole)
+    if (lines != expected)
         fuzztext::broken("a page fed whole reads as its lines", input,
-                         shown(whole) + QStringLiteral(" / ") + shown(lines));
+                         shown(expected) + QStringLiteral(" / ") + shown(lines));
 
-    for (const QByteArray& link : whole) {
+    for (const QByteArray& link : expected) {
         if (link.size() > PictureScanner::kMaxLink || link.contains('\r'))
             fuzztext::broken("a link is short and within one line", input, shown({link}));
         // Any address may come out: one the transfer fetches, or one it

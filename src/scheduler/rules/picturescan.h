@@ -20,6 +20,11 @@ namespace scheduler {
 // Bytes may be fed in blocks of any size, so a page of any length is scanned
 // with a few bytes of look-ahead; a capture longer than kMaxLink bytes is no
 // link and is dropped when its ".jpg" comes.
+//
+// The cost is linear in the page: the scanner searches for what can change
+// anything (an "=" when nothing is captured; ">", "=", the line end, "http"
+// and ".jpg" while capturing) rather than stepping through every byte, and a
+// capture is kept as a range of the block until the block or the line ends.
 class PictureScanner {
 public:
     static constexpr qsizetype kMaxLink = 64 * 1024;
@@ -28,22 +33,24 @@ public:
     QList<QByteArray> feed(QByteArrayView block);
     // End of the page: its last line ends here.
     QList<QByteArray> finish();
-    // One whole line, without its line end.
-    QList<QByteArray> scanLine(QByteArrayView line);
 
 private:
-    void lineBytes(QByteArrayView bytes, QList<QByteArray>& found);
-    void endLine(QByteArrayView lastBytes, QList<QByteArray>& found);
-    void scan(QByteArrayView line, qsizetype limit, QList<QByteArray>& found);
-    void step(QByteArrayView line, qsizetype i, QList<QByteArray>& found);
-    void append(char c);
-    void drop();
+    enum class State : unsigned char {
+        Idle,     // nothing captured
+        Capture,  // after an "=", on its line
+        Carry,    // the line of a capture ended; its text waits for an "=" starting a line
+    };
 
-    QByteArray pending_;  // the current line's last bytes, not scanned yet
-    QByteArray captured_;
-    bool capturing_ = false;
-    bool overlong_ = false;
-    bool afterCr_ = false;  // a line feed right after a carriage return is part of the line end
+    const char* scan(const char* p, const char* end, bool pageEnds, QList<QByteArray>& found);
+    const char* endLine(const char* cr, const char* end);
+    void keep(const char* from, const char* to);
+
+    State state_ = State::Idle;
+    bool lineStart_ = true;  // Carry: the next byte is the first of a line
+    bool overlong_ = false;  // the capture grew past kMaxLink; its bytes are forgotten
+    QByteArray held_;        // captured text from earlier blocks and lines
+    char pending_[8];        // undecided bytes at the end of the last block: at most 4
+    qsizetype pendingSize_ = 0;
 };
 
 // The address of a found picture: link + ".jpg" resolved against the page

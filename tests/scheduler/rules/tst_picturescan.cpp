@@ -1,6 +1,8 @@
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include "scheduler/rules/picturescan.h"
+#include "support/referencescan.h"
 #include "support/sandbox.h"
 
 using scheduler::PictureScanner;
@@ -9,14 +11,56 @@ using Links = QList<QByteArray>;
 
 namespace {
 
-// Feeds the page in blocks of the given size, then ends it.
-Links scanInBlocks(const QByteArray& page, qsizetype blockSize) {
+// Feeds the page in blocks whose sizes go round the given list, then ends it.
+Links scanInBlocks(const QByteArray& page, const QList<qsizetype>& blockSizes) {
     PictureScanner scanner;
     Links found;
-    for (qsizetype at = 0; at < page.size(); at += blockSize)
-        found += scanner.feed(QByteArrayView(page).sliced(at, qMin(blockSize, page.size() - at)));
+    qsizetype turn = 0;
+    for (qsizetype at = 0; at < page.size();) {
+        const qsizetype size = qMin(blockSizes[turn++ % blockSizes.size()], page.size() - at);
+        found += scanner.feed(QByteArrayView(page).sliced(at, size));
+        at += size;
+    }
     found += scanner.finish();
     return found;
+}
+
+Links scanInBlocks(const QByteArray& page, qsizetype blockSize) {
+    return scanInBlocks(page, QList<qsizetype>{blockSize});
+}
+
+// Cuts that put every byte of a short match at a block's edge, a cut every few
+// bytes, uneven cuts, blocks as the round reads them, and the whole page.
+const QList<QList<qsizetype>> kCuts = {
+    {1},    {2},          {3},      {4}, {5}, {6}, {7}, {16}, {17}, {1, 4, 2, 9, 3, 17, 5, 1000},
+    {4096}, {256 * 1024}, {1 << 30}};
+
+// The same links whatever the cuts.
+void compareInAllCuts(const QByteArray& page, const Links& links) {
+    for (const QList<qsizetype>& cut : kCuts) {
+        const Links found = scanInBlocks(page, cut);
+        if (found != links) qWarning() << "blocks of" << cut;
+        QCOMPARE(found, links);
+    }
+}
+
+// A page made of pieces that matter to the scan, near misses among them, and
+// of random bytes.
+QByteArray randomPage(quint32 seed, qsizetype size) {
+    static const QByteArrayList kPieces = {
+        "=",    "=",         "\"",   "'",   ">",  ".jpg", ".jp",  ".JPG", ".jpeg",
+        "http", "htt",       "h",    ".",   "\r", "\n",   "\r\n", "a",    "b/",
+        "x y",  "<img src=", "\xe9", "p.j", "g",  "=\"",  "=h",   "==",   "jpg"};
+    QRandomGenerator random(seed);
+    QByteArray page;
+    while (page.size() < size) {
+        if (random.bounded(4) == 0) {
+            page += char(random.bounded(256));
+        } else {
+            page += kPieces[random.bounded(int(kPieces.size()))];
+        }
+    }
+    return page;
 }
 
 }  // namespace
@@ -24,7 +68,7 @@ Links scanInBlocks(const QByteArray& page, qsizetype blockSize) {
 class TestPictureScan : public QObject {
     Q_OBJECT
 private slots:
-    // One line, on a scanner of its own.
+    // A page of one line.
     void linksOfALine_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<Links>("links");
@@ -56,11 +100,10 @@ private slots:
     void linksOfALine() {
         QFETCH(QByteArray, line);
         QFETCH(Links, links);
-        PictureScanner scanner;
-        QCOMPARE(scanner.scanLine(line), links);
+        compareInAllCuts(line, links);
     }
 
-    // Several lines on one scanner: what carries over and what does not.
+    // Several lines of one page: what carries over and what does not.
     void linksOfLines_data() {
         QTest::addColumn<QByteArrayList>("lines");
         QTest::addColumn<Links>("links");
@@ -82,10 +125,8 @@ private slots:
     void linksOfLines() {
         QFETCH(QByteArrayList, lines);
         QFETCH(Links, links);
-        PictureScanner scanner;
-        Links found;
-        for (const QByteArray& line : lines) found += scanner.scanLine(line);
-        QCOMPARE(found, links);
+        compareInAllCuts(lines.join('\r'), links);
+        compareInAllCuts(lines.join("\r\n"), links);
     }
 
     // The page as a byte stream: line ends are CR or CRLF, blocks of any size.
@@ -109,12 +150,7 @@ private slots:
     void linksOfAPage() {
         QFETCH(QByteArray, page);
         QFETCH(Links, links);
-        for (qsizetype block : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5),
-                                qsizetype(7), qsizetype(64 * 1024)}) {
-            const Links found = scanInBlocks(page, block);
-            if (found != links) qWarning() << "blocks of" << block;
-            QCOMPARE(found, links);
-        }
+        compareInAllCuts(page, links);
     }
 
     // A page with no line ends at all is one long line; the scanner keeps only
@@ -137,6 +173,43 @@ private slots:
         QCOMPARE(scanInBlocks(page, 4096), (Links{"ok"}));
         const QByteArray longest(PictureScanner::kMaxLink, 'b');
         QCOMPARE(scanInBlocks("<img src=\"" + longest + ".jpg\">", 4096), Links{longest});
+    }
+
+    // The scanner answers as the byte-at-a-time one it replaced, whatever the
+    // page and its cuts.
+    void sameLinksAsTheByteScanner_data() {
+        QTest::addColumn<QByteArray>("page");
+        for (quint32 seed = 1; seed <= 6; ++seed)
+            QTest::addRow("pieces, seed %u", seed) << randomPage(seed, 40 * 1000);
+        QByteArray bytes(300 * 1000, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        QTest::newRow("random bytes") << bytes;
+
+        const qsizetype m = PictureScanner::kMaxLink;
+        QTest::newRow("an equal sign every other byte")
+            << QByteArray("=a").repeated(20000) + "=b.jpg";
+        QTest::newRow("only equal signs") << QByteArray(5000, '=') + "a.jpg=";
+        QTest::newRow("near misses in a long quoted value")
+            << "<a v=\"" + QByteArray(".jp x htt .JPG .jpeg hxtp .j").repeated(1500) + "a.jpg\">";
+        QTest::newRow("http inside values")
+            << QByteArray("<img src=\"x http y.jpg\"><img src=\"a.jpg\" alt='http'>")
+                   .repeated(2000);
+        QTest::newRow("line ends of every kind")
+            << QByteArray("<a x=\"ab\r\n=c.jpg\n\r=d\rhttp=e.jpg\r\r\n\n=f\n.jpg\r=\r")
+                   .repeated(500);
+        QTest::newRow("text carried over many lines")
+            << "<a x=\"ab" + QByteArray("\r\n").repeated(1000) + "=\"c.jpg\">";
+        QTest::newRow("carried text dropped by http at a line start and after it")
+            << QByteArray("x=\"a\rhttp\r=b.jpg\rx=\"c\rxhttp\r=d.jpg");
+        for (qsizetype size : {m - 1, m, m + 1})
+            QTest::addRow("a capture of %lld bytes", qlonglong(size))
+                << "=\"" + QByteArray(size, 'a') + ".jpg =" + QByteArray(size, 'b') + ".jpg";
+        QTest::newRow("overlong text carried into the next line")
+            << "=\"" + QByteArray(m - 10, 'a') + "\r=\"" + QByteArray(20, 'b') + ".jpg \r=c.jpg";
+    }
+    void sameLinksAsTheByteScanner() {
+        QFETCH(QByteArray, page);
+        compareInAllCuts(page, reference::linksOf(page));
     }
 
     void pictureAddress_data() {
