@@ -63,6 +63,10 @@ public:
     }
 
     qint64 unread() const { return total_ - readPos_; }
+    // Whether size more bytes would send the body to its temporary file.
+    bool wouldSpool(qint64 size) const {
+        return file_ || unreadInMemory_ + size > Inet::memoryLimit;
+    }
 
     // With wholePieces, a piece that fits is handed over alone, without a
     // copy, even when more would fit.
@@ -183,6 +187,8 @@ struct Inet::Private : CurlMulti::Owner {
     bool completed = false;
     bool notify = false;
     bool receivingPosted = false;  // a 7 waits in the event queue
+    bool paused = false;           // held until the reader has had its 7
+    bool readerLags = false;       // it did not read then: spool instead of holding
     int timeoutSeconds = defaultTimeoutSeconds();
     QString error;
     QString failure;  // why a callback stopped the transfer
@@ -266,6 +272,26 @@ struct Inet::Private : CurlMulti::Owner {
         });
     }
 
+    // The memory for unread bytes is full while the page's reader has a 7
+    // waiting: the transfer holds still until the reader has had its turn, so
+    // a reader that keeps up never sends the body through a temporary file.
+    // A reader that did not read then is left to the file.
+    void holdForReader() {
+        paused = true;
+        postReceiving();
+        const quint64 mine = generation;
+        QMetaObject::invokeMethod(
+            q,
+            [this, mine] {
+                if (generation != mine || !paused) return;
+                paused = false;
+                if (!running || !inDriver) return;
+                if (body.wouldSpool(kReceiveBufferSize)) readerLags = true;
+                curl_easy_pause(easy, CURLPAUSE_CONT);
+            },
+            Qt::QueuedConnection);
+    }
+
     // The count of body bytes, for the OpenURL listening to it.
     void postArrived() {
         postOnce(arrivedPosted, [this] {
@@ -287,6 +313,8 @@ struct Inet::Private : CurlMulti::Owner {
         running = false;
         completed = false;
         receivingPosted = false;
+        paused = false;
+        readerLags = false;
         arrivedBytes = 0;
         arrivedPosted = false;
         error.clear();
@@ -399,6 +427,10 @@ struct Inet::Private : CurlMulti::Owner {
         if (!isSuccess(d->status)) {
             d->failure = d->statusText();  // an error page is not the page
             return 0;
+        }
+        if (d->notify && !d->readerLags && d->body.wouldSpool(qint64(n))) {
+            d->holdForReader();
+            return CURL_WRITEFUNC_PAUSE;  // curl keeps these bytes and hands them over again
         }
         if (!d->body.append(QByteArray(data, qsizetype(n)))) {
             d->failure = QStringLiteral("cannot keep the body: temporary file failed");
