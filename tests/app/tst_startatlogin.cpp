@@ -79,8 +79,8 @@ class TestStartAtLogin : public QObject {
 private slots:
     void init() { QFile::remove(autostartFile()); }
 
-    // The Exec key quotes and escapes the program's path as the Desktop Entry
-    // Specification asks, wherever the program lives.
+    // The Exec key quotes and escapes the program's path as desktop entries
+    // require, wherever the program lives.
     void autostartEntryWrittenAndRemoved_data() {
         QTest::addColumn<QString>("folderName");  // empty: the built program where it is
         QTest::addColumn<QString>("exec");
