@@ -9,9 +9,7 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/inet.h"
-#include "platform/settings.h"
 #include "schedule/schedule.h"
-#include "scheduler/rules/hours.h"
 
 namespace {
 
@@ -33,16 +31,9 @@ int runOnce() {
     platform::Inet pages;
     platform::Inet pictures;
     engine::Round round(&pages, &pictures);
-    round.log_enabled =
-        scheduler::readsAsNumber(platform::GetSetting(schedule::kSettingsApp,
-                                                      schedule::kDebugSection, schedule::kLogKey),
-                                 1)
-            ? 1
-            : 0;
-    round.catch_up_enabled = scheduler::readsAsNumber(
-        platform::GetSetting(schedule::kSettingsApp, schedule::kOptionsSection,
-                             schedule::kCatchUpKey),
-        1);
+    round.log_enabled = schedule::settingIsOn(schedule::kDebugSection, schedule::kLogKey) ? 1 : 0;
+    round.catch_up_enabled =
+        schedule::settingIsOn(schedule::kOptionsSection, schedule::kCatchUpKey);
     QObject::connect(&pages, &platform::Inet::StateChanged, &round,
                      [&round](int state) { round.Inet1_StateChanged(state); });
     QObject::connect(

@@ -41,6 +41,10 @@ QList<FieldDef> urlCopyFields() {
     return fields;
 }
 
+bool settingIsOn(const QString& section, const QString& key) {
+    return scheduler::readsAsNumber(platform::GetSetting(kSettingsApp, section, key), 1);
+}
+
 QString storedName() {
     return platform::GetSetting(kSettingsApp, kBindingsSection, kNameKey).trimmed();
 }

@@ -33,6 +33,9 @@ inline const QString kOptionsSection = QStringLiteral("Options");
 inline const QString kCatchUpKey = QStringLiteral("CatchUp");
 inline const QString kLastRoundKey = QStringLiteral("LastRound");
 
+// Whether a setting of the program is on: its value reads as the number 1.
+bool settingIsOn(const QString& section, const QString& key);
+
 // ORIGEN, DESTINO (Text 255), LUNES ... DOMINGO, SOBREESCRIBIR (Integer),
 // HORA (Text 100), in this order.
 QList<platform::FieldDef> urlCopyFields();

@@ -239,15 +239,13 @@ void Form1::Form_Load() {
     ignore_login_click = false;
     ignore_catchup_click = false;
 
-    if (scheduler::readsAsNumber(
-            platform::GetSetting(schedule::kSettingsApp, kDebugSection, kSmallBarKey), 1)) {
+    if (schedule::settingIsOn(kDebugSection, kSmallBarKey)) {
         win<Dialog4>()->collapseToStrip();
         ignore_bar_click = true;
         Check2->setChecked(true);
     }
 
-    if (scheduler::readsAsNumber(
-            platform::GetSetting(schedule::kSettingsApp, kDebugSection, kLogKey), 1)) {
+    if (schedule::settingIsOn(kDebugSection, kLogKey)) {
         round->log_enabled = 1;
         ignore_log_click = true;
         Check1->setChecked(true);
@@ -258,8 +256,7 @@ void Form1::Form_Load() {
         Check3->setChecked(true);
     }
 
-    if (scheduler::readsAsNumber(
-            platform::GetSetting(schedule::kSettingsApp, kOptionsSection, kCatchUpKey), 1)) {
+    if (schedule::settingIsOn(kOptionsSection, kCatchUpKey)) {
         round->catch_up_enabled = true;
         ignore_catchup_click = true;
         Check4->setChecked(true);
