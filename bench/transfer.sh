@@ -125,6 +125,15 @@ row() { # address target hours
 programs=("$kavo"); names=("kavo")
 [ -n "$before" ] && { programs+=("$before"); names+=("before"); }
 
+# A fresh home for each kavo build, its schedule holding one row due now.
+homes_with_row() { # prefix address target
+  local i
+  for i in "${!programs[@]}"; do
+    kavo_home "$1$i" "${programs[$i]}"
+    row "$2" "$3" "$all_hours" | sqlite3 "$1$i/work/Bdatos.mdb"
+  done
+}
+
 # One page fetched by each kavo build and by wget -O, in turns.
 page_part() { # label file target
   local label=$1 file=$2
@@ -132,10 +141,7 @@ page_part() { # label file target
   echo "$label, median of $runs"
   local -A times=() rss=()
   local w=() i
-  for i in "${!programs[@]}"; do
-    kavo_home "$work/k$i" "${programs[$i]}"
-    row "$base/$file" 'C:\bench\page.htm' "$all_hours" | sqlite3 "$work/k$i/work/Bdatos.mdb"
-  done
+  homes_with_row "$work/k" "$base/$file" 'C:\bench\page.htm'
   for _ in $(seq "$runs"); do
     for i in "${!programs[@]}"; do
       read -r s r st < <(run_kavo "$work/k$i" "${programs[$i]}")
@@ -164,10 +170,7 @@ if [[ $parts == *c* ]]; then
   echo "(c) gallery page with 200 pictures of 48 KiB, median of $runs (target: ratio <= 1.00)"
   declare -A ctimes=()
   w=()
-  for i in "${!programs[@]}"; do
-    kavo_home "$work/c$i" "${programs[$i]}"
-    row "$base/gallery/index.htm" 'C:\bench\index.htm' "$all_hours" | sqlite3 "$work/c$i/work/Bdatos.mdb"
-  done
+  homes_with_row "$work/c" "$base/gallery/index.htm" 'C:\bench\index.htm'
   for _ in $(seq "$runs"); do
     for i in "${!programs[@]}"; do
       rm -f "$work/c$i/home/bench/"*
