@@ -1,6 +1,7 @@
 #include "engine/round.h"
 
 #include <QHash>
+#include <map>
 
 #include "engine/rules/missedhours.h"
 #include "schedule/ownfiles.h"
@@ -25,6 +26,8 @@ constexpr qsizetype kBlock = 256 * 1024;
 constexpr qint64 kArrived = platform::Inet::memoryLimit;
 // The view follows the count at most this often while the chunks come.
 constexpr qint64 kRefreshMs = 200;
+// Pictures of a page fetched side by side.
+constexpr int kPicturesAtOnce = 4;
 // A tick waits no longer than this for a schedule another program holds.
 constexpr int kTickBusyTimeoutMs = 500;
 // A single-label host no resolver knows: the request fails at once.
@@ -334,45 +337,99 @@ std::optional<QList<QByteArray>> Round::pictureLinks() {
     return links;
 }
 
+// The pictures of one page as a batch of fetches: each written beside the page
+// as it arrives, whole or not at all (no flush to the disk each time), and
+// saved in the order of the page, so a failure leaves the pictures before it
+// saved and none after it.
+class Round::Pictures : public platform::InetBatch {
+public:
+    Pictures(Round& round, const QString& page, std::optional<QList<QByteArray>> links)
+        : round_(round), page_(page), pageBytes_(round.bytes_received) {
+        if (links) {
+            links_ = std::move(*links);
+        } else {
+            reader_ = std::make_unique<platform::FileReader>(page);
+        }
+    }
+
+    std::optional<QString> next() override {
+        const std::optional<QByteArray> link = nextLink();
+        if (!link) return std::nullopt;
+        const qint64 number = ++handedOut_;
+        if (number == saved_ + 1) announce(number);
+        const QString address = scheduler::pictureAddress(round_.current_address, *link);
+        files_[number] = std::make_unique<platform::AtomicWriter>(
+            page_ + QString::number(number) + QStringLiteral(".jpg"));
+        return address;
+    }
+
+    void write(qint64 n, QByteArrayView bytes) override {
+        files_.at(n + 1)->write(bytes);
+        written_ += bytes.size();
+    }
+
+    void done(qint64 n) override {
+        const qint64 number = n + 1;
+        const std::unique_ptr<platform::AtomicWriter> file = std::move(files_.at(number));
+        files_.erase(number);
+        show(pageBytes_ + written_);
+        round_.view_->pictureSaved(number, file->written());
+        file->commit();
+        saved_ = number;
+        if (handedOut_ > saved_) announce(saved_ + 1);
+    }
+
+    void arrived(qint64 bytes) override { show(pageBytes_ + bytes); }
+
+private:
+    // The links kept while the page arrived, or else those of the saved page
+    // read again block by block.
+    std::optional<QByteArray> nextLink() {
+        while (nextLink_ == links_.size()) {
+            if (!reader_ || scanned_) return std::nullopt;
+            const QByteArray block = reader_->read(kBlock);
+            if (block.isEmpty()) {
+                links_ = scanner_.finish();
+                scanned_ = true;
+            } else {
+                links_ = scanner_.feed(block);
+            }
+            nextLink_ = 0;
+        }
+        return links_[nextLink_++];
+    }
+
+    void announce(qint64 number) {
+        round_.view_->pictureStarts(number);
+        round_.view_->statusChanged(QStringLiteral("Picture in progress.."));
+    }
+
+    // The count only grows, though the reports of bytes arrived come late.
+    void show(qint64 bytes) {
+        shown_ = qMax(shown_, bytes);
+        round_.view_->picturesReceived(shown_);
+    }
+
+    Round& round_;
+    const QString page_;
+    const qint64 pageBytes_;
+    QList<QByteArray> links_;
+    qsizetype nextLink_ = 0;
+    std::unique_ptr<platform::FileReader> reader_;
+    scheduler::PictureScanner scanner_;
+    bool scanned_ = false;
+    qint64 handedOut_ = 0;
+    qint64 saved_ = 0;
+    qint64 written_ = 0;
+    qint64 shown_ = 0;
+    std::map<qint64, std::unique_ptr<platform::AtomicWriter>> files_;  // by number, not saved yet
+};
+
 // Every relative ".jpg" link of the saved page, fetched and saved beside it as
 // <page>1.jpg, <page>2.jpg, ...
 void Round::fetchPictures(const QString& page, const std::optional<QList<QByteArray>>& links) {
-    qint64 pictures = 0;
-    qint64 received = bytes_received;  // the page's, then each picture's as it is saved
-    const auto fetch = [&](const QList<QByteArray>& found) {
-        for (const QByteArray& link : found) {
-            ++pictures;
-            const QString address = scheduler::pictureAddress(current_address, link);
-            view_->pictureStarts(pictures);
-            view_->statusChanged(QStringLiteral("Picture in progress.."));
-            // Whole or not at all, like the page; no flush to the disk each time.
-            // It goes to the file piece by piece: a picture of any size costs
-            // little memory.
-            platform::AtomicWriter picture(page + QString::number(pictures) +
-                                           QStringLiteral(".jpg"));
-            qint64 size = 0;
-            Inet2->OpenURL(
-                address,
-                [&picture, &size](const QByteArray& piece) {
-                    picture.write(piece);
-                    size += piece.size();
-                },
-                [this, received](qint64 arrived) { view_->picturesReceived(received + arrived); });
-            received += size;
-            view_->picturesReceived(received);
-            view_->pictureSaved(pictures, size);
-            picture.commit();
-        }
-    };
-    if (links) {
-        fetch(*links);
-        return;
-    }
-    scheduler::PictureScanner scanner;
-    platform::FileReader reader(page);
-    for (QByteArray block = reader.read(kBlock); !block.isEmpty(); block = reader.read(kBlock))
-        fetch(scanner.feed(block));
-    fetch(scanner.finish());
+    Pictures pictures(*this, page, links);
+    Inet2->OpenURLs(pictures, kPicturesAtOnce);
 }
 
 // A failed request, or a failure while its page was written or scanned: the

@@ -127,6 +127,7 @@ private:
     void takeBytes(const QByteArray& bytes);
     void showReceivedThrottled();
     std::optional<QList<QByteArray>> pictureLinks();
+    class Pictures;
     void fetchPictures(const QString& page, const std::optional<QList<QByteArray>>& links);
     void errorPath();
     void nextRow();

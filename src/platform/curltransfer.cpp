@@ -1,5 +1,7 @@
 #include "platform/curltransfer.h"
 
+#include "platform/inet.h"
+
 namespace platform {
 
 namespace {
@@ -24,6 +26,18 @@ QByteArray certificateSetting(const char* variable, const char* builtIn) {
 }
 
 }  // namespace
+
+QUrl CurlTransfer::address(QString text) {
+    text = text.trimmed();
+    if (text.isEmpty()) throw InetError("no address to fetch");
+    if (!text.contains(QLatin1String("://"))) text.prepend(QLatin1String("http://"));
+    const QUrl url(text, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw InetError(("not an http or https address: " + text).toStdString());
+    return url;
+}
 
 bool CurlTransfer::isReservedInvalid(QString host) {
     host = host.toLower();

@@ -36,6 +36,9 @@ public:
     // The headers of the final response (of the current hop while it runs).
     const QList<QPair<QByteArray, QByteArray>>& headers() const { return headers_; }
 
+    // An http or https address; one without a scheme is taken as http://.
+    // Throws InetError for anything else, or when there is no address.
+    static QUrl address(QString text);
     // "invalid" and "*.invalid" are reserved never to resolve (RFC 6761).
     static bool isReservedInvalid(QString host);
 

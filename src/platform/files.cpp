@@ -96,9 +96,9 @@ AtomicWriter::~AtomicWriter() = default;  // an uncommitted part file removes it
 
 QString AtomicWriter::partHostPath() const { return committed_ ? QString() : part_->fileName(); }
 
-void AtomicWriter::write(const QByteArray& bytes) {
+void AtomicWriter::write(QByteArrayView bytes) {
     if (committed_) fail(targetHost_, QStringLiteral("already committed"));
-    if (part_->write(bytes) != bytes.size()) fail(part_->fileName(), part_->errorString());
+    if (part_->write(bytes.data(), bytes.size()) != bytes.size()) fail(part_->fileName(), part_->errorString());
     written_ += bytes.size();
 }
 

@@ -24,7 +24,7 @@ public:
     AtomicWriter(const AtomicWriter&) = delete;
     AtomicWriter& operator=(const AtomicWriter&) = delete;
 
-    void write(const QByteArray& bytes);
+    void write(QByteArrayView bytes);
     void commit();  // the target now holds exactly the bytes written
     qint64 written() const { return written_; }
     QString partHostPath() const;  // the temporary file, while it exists

@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "platform/curltransfer.h"
+#include "platform/fetches.h"
 
 namespace platform {
 
@@ -25,17 +26,6 @@ int defaultTimeoutSeconds() {
 // How much a held transfer brings at once when it goes on.
 constexpr qint64 kHeldBytes = 256 * 1024;
 
-QUrl parseAddress(QString text) {
-    text = text.trimmed();
-    if (text.isEmpty()) throw InetError("no address to fetch");
-    if (!text.contains(QLatin1String("://"))) text.prepend(QLatin1String("http://"));
-    const QUrl url(text, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        throw InetError(("not an http or https address: " + text).toStdString());
-    return url;
-}
 
 // The body of the current response, from the bytes not read yet: in memory
 // while they are few, in a temporary file beyond that. A reader that keeps up
@@ -293,7 +283,7 @@ void Inet::Execute(const QString& url, const QString& operation) {
     QString address = url.trimmed();
     if (address.isEmpty()) address = op.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty);
     if (address.isEmpty()) address = URL;
-    const QUrl target = parseAddress(address);
+    const QUrl target = CurlTransfer::address(address);
     URL = address;
     d->begin(target, true);
 }
@@ -340,7 +330,7 @@ QByteArray Inet::OpenURL(const QString& url) {
 
 void Inet::OpenURL(const QString& url, const std::function<void(const QByteArray&)>& sink,
                    const std::function<void(qint64)>& arrived) {
-    const QUrl target = parseAddress(url);
+    const QUrl target = CurlTransfer::address(url);
     URL = url.trimmed();
     d->begin(target, false);
     const quint64 mine = d->generation;
@@ -363,6 +353,24 @@ void Inet::OpenURL(const QString& url, const std::function<void(const QByteArray
     for (QByteArray piece = d->content.read(pieceSize); !piece.isEmpty();
          piece = d->content.read(pieceSize))
         sink(piece);
+}
+
+void Inet::OpenURLs(InetBatch& batch, int parallel) {
+    d->reset();  // the request still running is abandoned
+    const quint64 mine = d->generation;
+    const std::shared_ptr<bool> alive = d->alive;
+    Fetches fetches(batch, parallel, d->timeoutSeconds);
+    QEventLoop loop;
+    fetches.finishedNow = [&loop] { loop.quit(); };
+    fetches.begin();
+    if (!fetches.finished()) {
+        d->loop = &loop;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!*alive) throw InetError("the transfer control was closed");
+    if (d->generation != mine) throw InetError("the transfer was cancelled");
+    d->loop = nullptr;
+    if (fetches.failed()) throw InetError(fetches.failure().toStdString());
 }
 
 void Inet::setTimeoutSeconds(int seconds) { d->timeoutSeconds = qMax(1, seconds); }
