@@ -4,10 +4,10 @@
 #include <map>
 
 #include "engine/rules/missedhours.h"
-#include "schedule/ownfiles.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/settings.h"
+#include "schedule/ownfiles.h"
 #include "schedule/schedule.h"
 #include "scheduler/rules/contentlength.h"
 #include "scheduler/rules/datedname.h"
@@ -358,8 +358,8 @@ public:
         const qint64 number = ++handedOut_;
         if (number == saved_ + 1) announce(number);
         const QString address = scheduler::pictureAddress(round_.current_address, *link);
-        files_[number] = std::make_unique<platform::AtomicWriter>(
-            page_ + QString::number(number) + QStringLiteral(".jpg"));
+        files_[number] = std::make_unique<platform::AtomicWriter>(page_ + QString::number(number) +
+                                                                  QStringLiteral(".jpg"));
         return address;
     }
 

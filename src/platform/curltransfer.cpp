@@ -170,11 +170,10 @@ size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self)
         t->headers_.clear();
         const qsizetype afterVersion = line.indexOf(' ');
         const qsizetype afterCode = afterVersion < 0 ? -1 : line.indexOf(' ', afterVersion + 1);
-        t->status_ =
-            afterVersion < 0
-                ? 0
-                : line.mid(afterVersion + 1, afterCode < 0 ? -1 : afterCode - afterVersion - 1)
-                      .toLong();
+        t->status_ = afterVersion < 0 ? 0
+                                      : line.mid(afterVersion + 1,
+                                                 afterCode < 0 ? -1 : afterCode - afterVersion - 1)
+                                            .toLong();
         t->reason_ = afterCode < 0 ? QByteArray() : line.mid(afterCode + 1).trimmed();
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
         t->headers_.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
@@ -220,11 +219,13 @@ void CurlTransfer::follow() {
         return finish(false, QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
     if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         next.host().isEmpty())
-        return finish(false, QStringLiteral("redirected to a refused address: %1")
-                                 .arg(next.toDisplayString()));
+        return finish(
+            false,
+            QStringLiteral("redirected to a refused address: %1").arg(next.toDisplayString()));
     if (current_.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http"))
-        return finish(false, QStringLiteral("redirected from https to plain http: %1")
-                                 .arg(next.toDisplayString()));
+        return finish(
+            false,
+            QStringLiteral("redirected from https to plain http: %1").arg(next.toDisplayString()));
     if (isReservedInvalid(next.host()))
         return finish(false, QStringLiteral("host not found: %1").arg(next.host()));
     request(next);

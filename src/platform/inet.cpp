@@ -26,7 +26,6 @@ int defaultTimeoutSeconds() {
 // How much a held transfer brings at once when it goes on.
 constexpr qint64 kHeldBytes = 256 * 1024;
 
-
 // The body of the current response, from the bytes not read yet: in memory
 // while they are few, in a temporary file beyond that. A reader that keeps up
 // takes the bytes straight from memory and no file is ever made.
@@ -149,12 +148,15 @@ struct Inet::Private : CurlTransfer {
     bool readerLags = false;       // it did not read then: spool instead of holding
     int timeoutSeconds = defaultTimeoutSeconds();
     QString error;
-    Body content;  // the body of the current response
+    Body content;                         // the body of the current response
     QEventLoop* loop = nullptr;           // the OpenURL waiting for this request
     std::function<void(qint64)> arrived;  // the OpenURL's listener to the body's count
     qint64 arrivedBytes = 0;
     bool arrivedPosted = false;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    // Held from the first batch on, so the next batch finds the connections
+    // of this one still open.
+    std::shared_ptr<CurlMulti> batchDriver;
 
     explicit Private(Inet* owner) : q(owner) {}
 
@@ -359,6 +361,7 @@ void Inet::OpenURLs(InetBatch& batch, int parallel) {
     d->reset();  // the request still running is abandoned
     const quint64 mine = d->generation;
     const std::shared_ptr<bool> alive = d->alive;
+    if (!d->batchDriver) d->batchDriver = CurlMulti::acquire();
     Fetches fetches(batch, parallel, d->timeoutSeconds);
     QEventLoop loop;
     fetches.finishedNow = [&loop] { loop.quit(); };

@@ -2,7 +2,6 @@
 #include <QMimeData>
 #include <QtTest>
 
-#include "windows/registry.h"
 #include "dropbar/dialog4.h"
 #include "entry/dialog6.h"
 #include "entry/form2.h"
@@ -13,6 +12,7 @@
 #include "support/hostfiles.h"
 #include "support/httpserver.h"
 #include "support/sandbox.h"
+#include "windows/registry.h"
 
 using namespace form1test;
 using platform::Clock;
@@ -190,12 +190,13 @@ private slots:
         main->Timer1_Timer();
         QVERIFY(server_->requests().isEmpty());
 
-        // 10:00: the page is fetched, then its pictures in page order.
+        // 10:00: the page is fetched, then its pictures, saved by their place on the page.
         Clock::setFixed(mondayAt(10, 0));
         QCOMPARE(runRound(main), std::optional<bool>(true));
         const QStringList expectedRequests{"/gallery/summer.htm", "/gallery/pics/one.jpg",
                                            "/gallery/pics/two.jpg", "/gallery/three.jpg"};
-        QCOMPARE(server_->requests(), expectedRequests);
+        QCOMPARE(withPictureRunsSorted(server_->requests()),
+                 withPictureRunsSorted(expectedRequests));
 
         const QString folder = sandbox::home() + "/KAVODownloads/127.0.0.1+" + port + "/gallery";
         QCOMPARE(sandbox::entriesOf(folder), QStringList({"summer.htm", "summer.htm1.jpg",

@@ -173,8 +173,58 @@ private slots:
                  (QStringList{"start 1 g/page.htm", "picture 1 9", "picture 2 70000", "ok",
                               "passed", "start 2 kept/page.htm", "ok", "start 3 gone/page.htm",
                               "failed", "not all ok"}));
-        QCOMPARE(server.requests(), (QStringList{"/g/page.htm", "/g/a.jpg", "/g/pics/b.jpg",
-                                                 "/kept/page.htm", "/gone/page.htm"}));
+        QCOMPARE(withPictureRunsSorted(server.requests()),
+                 withPictureRunsSorted({"/g/page.htm", "/g/a.jpg", "/g/pics/b.jpg",
+                                        "/kept/page.htm", "/gone/page.htm"}));
+    }
+
+    // Pictures come side by side, yet a row ends as if they came one by one:
+    // those before a failed picture are saved, none after it is written (the
+    // earlier copies of them stay as they were, nothing is left half written),
+    // and the row is an error.
+    void aFailedPictureEndsItsRowWhateverCameAfterIt() {
+        HttpServer server;
+        QByteArray page = "<html>\r\n";
+        for (int n = 1; n <= 7; ++n)
+            page += QStringLiteral("<img src=\"p%1.jpg\">\r\n").arg(n).toUtf8();
+        server.serve("/g/page.htm", page);
+        // The first two are still arriving when the third fails, and the fourth
+        // is whole before that.
+        server.route("/g/p1.jpg", HttpRoute(QByteArray(9000, '1')).inPieces(1500, 60));
+        server.route("/g/p2.jpg", HttpRoute(QByteArray(9000, '2')).inPieces(1500, 60));
+        server.route("/g/p3.jpg", HttpRoute("gone").withStatus(404).inPieces(1, 100));
+        for (int n = 4; n <= 7; ++n)
+            server.serve(QStringLiteral("/g/p%1.jpg").arg(n), QByteArray(100, char('0' + n)));
+        server.serve("/n/next.htm", "the next row");
+
+        auto db = schedule::create(QStringLiteral("Bdatos"));
+        schedule::insert(*db, row(server.url("/g/page.htm"), "rows\\g\\page.htm", "10"));
+        schedule::insert(*db, row(server.url("/n/next.htm"), "rows\\next.htm", "10"));
+        db.reset();
+        for (int n = 3; n <= 5; ++n)
+            writeFile(QStringLiteral("rows\\g\\page.htm%1.jpg").arg(n),
+                      "earlier " + QByteArray::number(n));
+
+        Engine e;
+        QCOMPARE(e.runRound(), std::optional<bool>(false));
+
+        QCOMPARE(fileBytes("rows\\g\\page.htm"), page);
+        QCOMPARE(fileBytes("rows\\g\\page.htm1.jpg"), QByteArray(9000, '1'));
+        QCOMPARE(fileBytes("rows\\g\\page.htm2.jpg"), QByteArray(9000, '2'));
+        for (int n = 3; n <= 5; ++n)
+            QCOMPARE(fileBytes(QStringLiteral("rows\\g\\page.htm%1.jpg").arg(n)),
+                     "earlier " + QByteArray::number(n));
+        QCOMPARE(QDir(platform::FileSystem::hostPath("rows\\g")).entryList(QDir::Files),
+                 (QStringList{"page.htm", "page.htm1.jpg", "page.htm2.jpg", "page.htm3.jpg",
+                              "page.htm4.jpg", "page.htm5.jpg"}));
+        QCOMPARE(fileBytes("rows\\next.htm"), QByteArray("the next row"));
+        QCOMPARE(e.recorder.steps,
+                 (QStringList{"start 1 g/page.htm", "picture 1 9000", "picture 2 9000", "failed",
+                              "start 2 n/next.htm", "ok", "not all ok"}));
+        const QStringList lines = logLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith("ERROR ") && lines[0].endsWith(server.url("/g/page.htm")),
+                 qPrintable(lines[0]));
     }
 
     void nothingDueEndsTheRoundAtOnce() {

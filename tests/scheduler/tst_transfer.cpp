@@ -1,6 +1,5 @@
 #include <QtTest>
 
-#include "windows/registry.h"
 #include "dropbar/dialog4.h"
 #include "platform/clock.h"
 #include "scheduler/form1.h"
@@ -8,6 +7,7 @@
 #include "support/hostfiles.h"
 #include "support/httpserver.h"
 #include "support/sandbox.h"
+#include "windows/registry.h"
 
 using namespace form1test;
 using platform::Clock;
@@ -187,8 +187,9 @@ private slots:
         form->round->kept_link_bytes = keptLinkBytes;
         QCOMPARE(runRound(form), std::optional<bool>(true));
 
-        QCOMPARE(server_->requests(), (QStringList{"/dir/page.htm", "/dir/pics/a.jpg", "/dir/b.jpg",
-                                                   "/root.jpg", "/up.jpg"}));
+        QCOMPARE(withPictureRunsSorted(server_->requests()),
+                 withPictureRunsSorted(
+                     {"/dir/page.htm", "/dir/pics/a.jpg", "/dir/b.jpg", "/root.jpg", "/up.jpg"}));
         QCOMPARE(sandbox::readBytes(host("pages\\page.htm")), html);
         for (int i = 0; i < pictures.size(); ++i)
             QCOMPARE(sandbox::readBytes(host("pages\\page.htm") + QString::number(i + 1) + ".jpg"),

@@ -11,8 +11,8 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 
@@ -87,6 +87,8 @@ struct Shared {
     quint16 port = 0;
     std::atomic<bool> keepAlive = false;
     std::atomic<int> connections = 0;
+    std::atomic<int> inFlight = 0;
+    std::atomic<int> peakInFlight = 0;
     QSemaphore listening;
 
     mutable QMutex mutex;  // guards routes and log, shared with the server thread
@@ -107,6 +109,9 @@ struct Shared {
 // says, then closes (or stays silent, for the stalls).
 class Connection : public QObject {
 public:
+    // Held requests waiting, of every connection (all live on the server's thread).
+    static inline QList<Connection*> held;
+
     Connection(QTcpSocket* socket, Shared* shared, QObject* parent)
         : QObject(parent), socket_(socket), shared_(shared) {
         ++shared_->connections;
@@ -120,6 +125,8 @@ public:
     }
 
     ~Connection() override {
+        held.removeAll(this);
+        leaveFlight();
         pause_.stop();
         socket_->disconnect(this);
         socket_->abort();
@@ -148,7 +155,28 @@ private:
         const QString target =
             requestLine.size() >= 2 ? QString::fromLatin1(requestLine.at(1)) : QStringLiteral("/");
         route_ = shared_->take(target);
+        const int now = ++shared_->inFlight;
+        inFlight_ = true;
+        for (int peak = shared_->peakInFlight;
+             now > peak && !shared_->peakInFlight.compare_exchange_weak(peak, now);) {
+        }
         if (route_.stallsBeforeHeaders) return;
+        if (route_.heldUntil > 0) {
+            held.append(this);
+            if (held.size() < route_.heldUntil) return;
+            const QList<Connection*> waiting = std::exchange(held, {});
+            for (Connection* connection : waiting) connection->answer();
+            return;
+        }
+        answer();
+    }
+
+    void leaveFlight() {
+        if (inFlight_) --shared_->inFlight;
+        inFlight_ = false;
+    }
+
+    void answer() {
         sendHead();
         limit_ = route_.body.size();
         if (route_.cutAfter >= 0) limit_ = qMin(limit_, route_.cutAfter);
@@ -169,7 +197,7 @@ private:
     // Hands the body over a block at a time so a large body is not copied
     // into the socket whole; pieces go out on the pause timer instead.
     void pump() {
-        if (!answering_ || ended_ || route_.stallsBeforeHeaders) return;
+        if (!answering_ || ended_ || route_.stallsBeforeHeaders || held.contains(this)) return;
         if (route_.pieceSize > 0) {
             if (sent_ >= limit_) {
                 end();
@@ -196,6 +224,7 @@ private:
 
     void end() {
         ended_ = true;
+        leaveFlight();
         if (route_.cutAfter >= 0 && route_.stallsAtCut) {
             socket_->flush();  // the part before the stall must reach the client
             return;
@@ -224,6 +253,7 @@ private:
     QByteArray rest_;  // bytes after the head: the start of the next request
     HttpRoute route_;
     bool keepAlive_ = false;
+    bool inFlight_ = false;
     bool answering_ = false;
     bool ended_ = false;
     qint64 sent_ = 0;
@@ -313,6 +343,11 @@ HttpRoute& HttpRoute::cutAt(qint64 bytes) {
 HttpRoute& HttpRoute::stallAt(qint64 bytes) {
     cutAfter = bytes;
     stallsAtCut = true;
+    return *this;
+}
+
+HttpRoute& HttpRoute::holdUntil(int waiting) {
+    heldUntil = waiting;
     return *this;
 }
 
@@ -415,6 +450,24 @@ std::shared_ptr<void> HttpServer::trustCertificate() {
 void HttpServer::keepConnectionsAlive(bool on) { d->keepAlive = on; }
 
 int HttpServer::connections() const { return d->connections; }
+
+int HttpServer::peakInFlight() const { return d->peakInFlight; }
+
+QStringList withPictureRunsSorted(QStringList requests) {
+    const auto isPicture = [](const QString& path) {
+        return path.section(QLatin1Char('?'), 0, 0).endsWith(QLatin1String(".jpg"));
+    };
+    for (auto run = requests.begin(); run != requests.end();) {
+        if (!isPicture(*run)) {
+            ++run;
+            continue;
+        }
+        auto end = std::find_if_not(run, requests.end(), isPicture);
+        std::sort(run, end);
+        run = end;
+    }
+    return requests;
+}
 
 QList<std::pair<QByteArray, HttpRoute>> brokenReplies(const QByteArray& page) {
     const QByteArray hexSize = QByteArray::number(page.size(), 16);

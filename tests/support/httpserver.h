@@ -15,9 +15,9 @@
 // constructor on and stops in the destructor, closing every connection, stalled
 // ones included.
 //
-// Every response ends by closing its connection (unless keepConnectionsAlive). A path with no route gets a
-// 404. Routes may be added or replaced at any time, from any thread; a request
-// uses the route in force when it arrives. Paths are matched with their query
+// Every response ends by closing its connection (unless keepConnectionsAlive). A path with no route
+// gets a 404. Routes may be added or replaced at any time, from any thread; a request uses the
+// route in force when it arrives. Paths are matched with their query
 // ("/a?x=1"), then without it.
 //
 //     HttpServer server;
@@ -39,6 +39,7 @@ struct HttpRoute {
     bool stallsAtCut = false;          // ... the connection stays open and silent (else closes)
     int pieceSize = 0;                 // > 0: the body goes in pieces of this size ...
     int pauseMs = 0;                   // ... each after a pause of this long
+    int heldUntil = 0;                 // > 0: answered once this many held requests wait at once
 
     HttpRoute(const QByteArray& bytes = {}) : body(bytes) {}
     HttpRoute& withStatus(int code);
@@ -49,6 +50,10 @@ struct HttpRoute {
     HttpRoute& cutAt(qint64 bytes);    // send this much of the body, then close
     HttpRoute& stallAt(qint64 bytes);  // send this much of the body, then go silent
     HttpRoute& inPieces(int size, int pauseMs);
+    // The answer waits until requests of held routes are waiting this many
+    // at once, then all that wait are answered: proof that a client has that
+    // many requests on their way together.
+    HttpRoute& holdUntil(int waiting);
 };
 
 class HttpServer {
@@ -90,11 +95,19 @@ public:
     // with a Content-Length leaves it open for the next request.
     void keepConnectionsAlive(bool on);
     int connections() const;  // accepted so far
+    // The most requests that were being answered at one time: read, and
+    // their answer not yet sent whole.
+    int peakInFlight() const;
 
 private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Pictures fetched side by side reach a server in no fixed order: the
+// requests with each run of consecutive ".jpg" paths sorted, so a log and
+// the list expected in page order compare equal when both are passed through.
+QStringList withPictureRunsSorted(QStringList requests);
 
 // Replies that break HTTP on purpose, each with its name: chunked bodies with
 // a chunk size that is not hex, too large or negative, a chunked body without
