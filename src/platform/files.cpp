@@ -1,12 +1,13 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,22 +23,20 @@ namespace {
 }
 
 // The part file is made private (0600); the target gets what it had before, or
-// what a plain new file would get.
-QFileDevice::Permissions targetPermissions(const QString& targetHost) {
-    const QFileInfo existing(targetHost);
-    if (existing.isFile()) return existing.permissions();
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const mode_t mode = 0666 & ~mask;
-    QFileDevice::Permissions permissions;
-    if (mode & S_IRUSR) permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (mode & S_IWUSR) permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (mode & S_IRGRP) permissions |= QFileDevice::ReadGroup;
-    if (mode & S_IWGRP) permissions |= QFileDevice::WriteGroup;
-    if (mode & S_IROTH) permissions |= QFileDevice::ReadOther;
-    if (mode & S_IWOTH) permissions |= QFileDevice::WriteOther;
-    return permissions;
+// what a plain new file would get. The program never changes its umask, so it
+// is read once.
+mode_t newFileMode() {
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mode_t(0666 & ~mask);
+    }();
+    return mode;
 }
+
+QByteArray encoded(const QString& hostPath) { return QFile::encodeName(hostPath); }
+
+QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // The longest file name, in bytes, that the usual file systems take.
 constexpr qsizetype kNameMax = 255;
@@ -73,46 +72,125 @@ bool isPartOf(const QString& name, const QString& targetName) {
 
 // A target made read-only is left alone, as a delete of it would fail on
 // Windows; the owner's write bit counts even for a user whom modes do not bind.
-bool readOnly(const QString& targetHost) {
-    const QFileInfo info(targetHost);
-    return info.isFile() && (!info.permissions().testFlag(QFileDevice::WriteOwner) ||
-                             ::access(QFile::encodeName(targetHost).constData(), W_OK) != 0);
+// Fills existing with what is there now (links followed), if anything.
+bool readOnly(const QByteArray& targetHost, struct stat& existing, bool& exists) {
+    exists = ::stat(targetHost.constData(), &existing) == 0;
+    return exists && S_ISREG(existing.st_mode) &&
+           (!(existing.st_mode & S_IWUSR) || ::access(targetHost.constData(), W_OK) != 0);
 }
+
+// Bytes gathered before they go to the part file: the pieces a transfer hands
+// over are small, and a picture then takes one write.
+constexpr qsizetype kWriteBuffer = 256 * 1024;
 
 }  // namespace
 
-AtomicWriter::AtomicWriter(const QString& target) : targetHost_(FileSystem::hostPath(target)) {
+AtomicWriter::AtomicWriter(const QString& target)
+    : targetHost_(FileSystem::hostPath(target)), target_(encoded(targetHost_)) {
+    struct stat existing {};
+    bool exists = false;
+    if (readOnly(target_, existing, exists)) fail(target, QStringLiteral("the file is read-only"));
+    if (exists && S_ISDIR(existing.st_mode)) fail(target, QStringLiteral("a folder has that name"));
     const QFileInfo info(targetHost_);
-    if (info.isDir()) fail(target, QStringLiteral("a folder has that name"));
-    if (readOnly(targetHost_)) fail(target, QStringLiteral("the file is read-only"));
     if (nameBytes(info.fileName()) > kNameMax) fail(target, QStringLiteral("name too long"));
-    part_ = std::make_unique<QTemporaryFile>(info.absolutePath() + QLatin1Char('/') +
-                                             partPrefix(info.fileName()) +
-                                             QString(kRandomChars, QLatin1Char('X')));
-    if (!part_->open()) fail(target, part_->errorString());
+    folder_ = info.absolutePath();
+    partPrefix_ = partPrefix(info.fileName());
+    // A file without a name until it is whole: a run killed meanwhile leaves
+    // nothing behind. Where the file system cannot, a named one.
+    fd_ = ::open(encoded(folder_).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) nameThePart();
+    if (fd_ < 0) fail(target, lastError());
 }
 
-AtomicWriter::~AtomicWriter() = default;  // an uncommitted part file removes itself
+AtomicWriter::~AtomicWriter() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !part_.isEmpty()) ::unlink(part_.constData());
+}
 
-QString AtomicWriter::partHostPath() const { return committed_ ? QString() : part_->fileName(); }
+// Gives the part file its name beside the target: a new named file, or the
+// unnamed one linked there.
+void AtomicWriter::nameThePart() {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QByteArray stem = encoded(folder_ + QLatin1Char('/') + partPrefix_);
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = stem;
+        for (qsizetype i = 0; i < kRandomChars; ++i)
+            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        const bool made =
+            fd_ < 0
+                ? (fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) >= 0
+                : ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
+                           AT_SYMLINK_FOLLOW) == 0;
+        if (made) {
+            part_ = name;
+            return;
+        }
+        if (errno != EEXIST) fail(targetHost_, lastError());
+    }
+    fail(targetHost_, QStringLiteral("no free temporary name"));
+}
+
+QString AtomicWriter::partHostPath() {
+    if (committed_) return QString();
+    if (part_.isEmpty()) nameThePart();
+    return QFile::decodeName(part_);
+}
+
+void AtomicWriter::writeAll(const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, size_t(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail(partHostPath(), n < 0 ? lastError() : QStringLiteral("nothing written"));
+        data += n;
+        size -= n;
+    }
+}
 
 void AtomicWriter::write(QByteArrayView bytes) {
     if (committed_) fail(targetHost_, QStringLiteral("already committed"));
-    if (part_->write(bytes.data(), bytes.size()) != bytes.size()) fail(part_->fileName(), part_->errorString());
+    if (pending_.isEmpty() && bytes.size() >= kWriteBuffer) {
+        writeAll(bytes.data(), bytes.size());
+    } else {
+        if (pending_.capacity() == 0) pending_.reserve(kWriteBuffer);
+        pending_.append(bytes);
+        if (pending_.size() >= kWriteBuffer) flushPending();
+    }
     written_ += bytes.size();
+}
+
+void AtomicWriter::flushPending() {
+    writeAll(pending_.constData(), pending_.size());
+    pending_.clear();
 }
 
 void AtomicWriter::commit() {
     if (committed_) fail(targetHost_, QStringLiteral("already committed"));
-    if (!part_->flush()) fail(part_->fileName(), part_->errorString());
-    if (readOnly(targetHost_)) fail(targetHost_, QStringLiteral("the file is read-only"));
-    part_->setPermissions(targetPermissions(targetHost_));
-    // rename(2) replaces the target in one step; QFile::rename would refuse an existing one.
-    if (std::rename(QFile::encodeName(part_->fileName()).constData(),
-                    QFile::encodeName(targetHost_).constData()) != 0)
-        fail(targetHost_, QString::fromLocal8Bit(std::strerror(errno)));
-    part_->setAutoRemove(false);
-    part_->close();
+    flushPending();
+    struct stat existing {};
+    bool exists = false;
+    if (readOnly(target_, existing, exists))
+        fail(targetHost_, QStringLiteral("the file is read-only"));
+    const mode_t mode =
+        exists && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777) : newFileMode();
+    if (::fchmod(fd_, mode) != 0) fail(targetHost_, lastError());
+    // An unnamed part becomes the target in one step when there is none yet;
+    // otherwise rename(2) replaces the target in one step.
+    bool placed = false;
+    if (part_.isEmpty() && !exists) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        placed = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target_.constData(),
+                          AT_SYMLINK_FOLLOW) == 0;
+        if (!placed && errno != EEXIST && errno != ENOENT) fail(targetHost_, lastError());
+    }
+    if (!placed) {
+        if (part_.isEmpty()) nameThePart();
+        if (std::rename(part_.constData(), target_.constData()) != 0)
+            fail(targetHost_, lastError());
+    }
+    ::close(fd_);
+    fd_ = -1;
     committed_ = true;
 }
 

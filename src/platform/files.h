@@ -5,8 +5,6 @@
 #include <QString>
 #include <memory>
 
-class QTemporaryFile;
-
 // File access for the transfer. Paths are program paths (see FileSystem);
 // every failure throws platform::FsError, and every file is closed on every path.
 namespace platform {
@@ -27,7 +25,9 @@ public:
     void write(QByteArrayView bytes);
     void commit();  // the target now holds exactly the bytes written
     qint64 written() const { return written_; }
-    QString partHostPath() const;  // the temporary file, while it exists
+    // The temporary file, while it exists. It has no name until it is asked
+    // for (or the file system cannot do without one); asking gives it one.
+    QString partHostPath();
 
     static inline const QString kPartMarker = QStringLiteral(".kavopart-");
     // Removes the temporary files a killed run left beside the target; returns
@@ -35,8 +35,17 @@ public:
     static int removeStale(const QString& target);
 
 private:
+    void nameThePart();
+    void writeAll(const char* data, qsizetype size);
+    void flushPending();
+
     QString targetHost_;
-    std::unique_ptr<QTemporaryFile> part_;
+    QByteArray target_;  // targetHost_ as the system spells it
+    QString folder_;
+    QString partPrefix_;
+    int fd_ = -1;
+    QByteArray part_;     // the part file's name, once it has one
+    QByteArray pending_;  // written, not in the file yet
     qint64 written_ = 0;
     bool committed_ = false;
 };
