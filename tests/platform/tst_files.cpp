@@ -37,6 +37,14 @@ private slots:
         QTest::newRow("shorter than the old one")
             << pattern(5000) << QList<QByteArray>{QByteArray("\x00\r\n", 3)};
         QTest::newRow("empty body") << QByteArray("old") << QList<QByteArray>{};
+        // Small pieces are gathered before they reach the file; large ones go
+        // straight there, in the order written either way.
+        QTest::newRow("small pieces around large ones")
+            << QByteArray() << QList<QByteArray>{pattern(100), pattern(300 * 1024), pattern(7),
+                                                 pattern(200 * 1024), pattern(100 * 1024),
+                                                 pattern(600 * 1024)};
+        QTest::newRow("a new target named while written")
+            << QByteArray() << QList<QByteArray>{"named", "part"};
     }
     void commitReplacesTheTarget() {
         QFETCH(QByteArray, old);
@@ -46,6 +54,8 @@ private slots:
         QByteArray expected;
         {
             AtomicWriter writer("page.htm");
+            if (QByteArray(QTest::currentDataTag()).contains("named"))
+                QVERIFY(QFileInfo(writer.partHostPath()).isFile());
             for (const QByteArray& piece : pieces) {
                 writer.write(piece);
                 expected += piece;
