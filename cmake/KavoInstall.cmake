@@ -4,6 +4,7 @@
 include(GNUInstallDirs)
 
 install(TARGETS kavo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kavo-windows RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kavo)
 install(FILES data/org.example.Kavo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/org.example.Kavo.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

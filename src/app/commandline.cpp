@@ -21,6 +21,11 @@ void say(FILE* stream, const QString& line) {
 
 }  // namespace
 
+void nameTheProgram() {
+    QCoreApplication::setApplicationName(QStringLiteral("kavo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KAVO_VERSION));
+}
+
 bool mayRunHeadless(int argc, char* argv[]) {
     static const QList<QByteArray> headless = {"--once",     "--autostart", "--help", "-h",
                                                "--help-all", "--version",   "-v"};

@@ -6,6 +6,12 @@ class QCoreApplication;
 
 namespace app {
 
+// The windowed program `kavo` hands a start with windows to.
+inline constexpr char kWindowedProgram[] = "kavo-windows";
+
+// Names and versions the application object.
+void nameTheProgram();
+
 // What the command line asks for.
 struct CommandLine {
     bool once = false;

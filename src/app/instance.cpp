@@ -5,10 +5,6 @@
 #include <QThread>
 #include <cstdio>
 
-#include "windows/registry.h"
-#include "dropbar/dialog4.h"
-#include "scheduler/form1.h"
-
 namespace app {
 
 namespace {
@@ -25,25 +21,11 @@ void say(const QString& line) {
     std::fputs(qPrintable(QStringLiteral("kavo: ") + line + QLatin1Char('\n')), stderr);
 }
 
-// What a later start in the same folder asks of the running program: its drop
-// bar and main window on top, as the bar's own button shows the main window.
-QByteArray showWindows() {
-    Dialog4* bar = win<Dialog4>();
-    bar->setVisible(true);
-    bar->Image1_Click();
-    Form1* form = win<Form1>();
-    for (QWidget* window : {static_cast<QWidget*>(bar), static_cast<QWidget*>(form)}) {
-        window->raise();
-        window->activateWindow();
-    }
-    return bar->isVisible() && form->isVisible() ? kShown : kNotShown;
-}
-
 }  // namespace
 
 Instance::Instance() : lock_(QDir::currentPath()) {}
 
-std::optional<int> Instance::holdFolder(bool once) {
+std::optional<int> Instance::holdFolder(bool once, const ShowWindows& showWindows) {
     const QString folder = QDir::toNativeSeparators(lock_.folder());
     if (once) {
         if (!lock_.tryHold()) {
@@ -59,7 +41,7 @@ std::optional<int> Instance::holdFolder(bool once) {
     silence.start();
     for (;;) {
         if (lock_.tryHold()) {
-            lock_.listen(showWindows);
+            lock_.listen([showWindows] { return showWindows() ? kShown : kNotShown; });
             return std::nullopt;
         }
         const QByteArray answer = lock_.call(2000);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <functional>
 #include <optional>
 
 #include "platform/folderlock.h"
@@ -16,10 +18,13 @@ class Instance {
 public:
     Instance();  // for the current working folder
 
+    // Puts this run's windows on top for a later start; whether they show.
+    using ShowWindows = std::function<bool()>;
+
     // Empty when this run now holds the folder and goes on; otherwise the
     // status to exit with, the reason said on stderr in one line. A start with
-    // windows waits while a --once run holds the folder.
-    std::optional<int> holdFolder(bool once);
+    // windows (given how to show them) waits while a --once run holds the folder.
+    std::optional<int> holdFolder(bool once, const ShowWindows& showWindows = {});
 
 private:
     platform::FolderLock lock_;

@@ -1,24 +1,23 @@
-#include <QApplication>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "app/commandline.h"
 #include "app/instance.h"
 #include "app/once.h"
-#include "windows/registry.h"
-#include "platform/display.h"
-#include "scheduler/form1.h"
+#include "platform/autostart.h"
 
 namespace {
 
-void nameTheProgram() {
-    QCoreApplication::setApplicationName(QStringLiteral("kavo"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KAVO_VERSION));
-}
-
 // --once, --autostart, --help and --version make no window: a core
-// application serves them, so no display and no platform plugin is needed.
+// application serves them, so no display and no graphics library is needed.
 int runWithoutWindows(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    nameTheProgram();
+    app::nameTheProgram();
     const app::CommandLine command = app::readCommandLine(app);
     if (command.autostart) return app::switchStartAtLogin(*command.autostart);
     if (!command.once) return 0;
@@ -28,30 +27,33 @@ int runWithoutWindows(int argc, char* argv[]) {
     return runOnce();
 }
 
+// A start with windows becomes the windowed program, beside this one in a
+// build folder or in its private folder once installed. The process, its
+// arguments and its working folder stay the same.
+int becomeWindowed(char* argv[]) {
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        std::perror("kavo: cannot find its own program file");
+        return 1;
+    }
+    QByteArray folder(self, length);
+    folder.truncate(folder.lastIndexOf('/') + 1);
+    // The windowed program writes this path, not its own, into the start at login.
+    ::setenv(platform::kProgramVariable, QByteArray(self, length).constData(), 1);
+    const QByteArray besides = folder + app::kWindowedProgram;
+    const QByteArray installed =
+        folder + KAVO_WINDOWED_FOLDER + QByteArray("/") + app::kWindowedProgram;
+    for (const QByteArray& program : {besides, installed})
+        if (::access(program.constData(), X_OK) == 0) ::execv(program.constData(), argv);
+    std::fprintf(stderr, "kavo: cannot start %s: %s\n", installed.constData(),
+                 std::strerror(errno));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (app::mayRunHeadless(argc, argv)) return runWithoutWindows(argc, argv);
-
-    platform::chooseDisplayPlatform(false);
-    QApplication app(argc, argv);
-    nameTheProgram();
-    // Most windows are hidden most of the time: the program ends when the
-    // registry has no window left, not when the last visible one closes.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    const app::CommandLine command = app::readCommandLine(app);
-    if (command.dataFolder && !app::enterDataFolder()) return 1;
-    app::Instance instance;
-    if (const std::optional<int> status = instance.holdFolder(false)) return *status;
-
-    Registry& registry = Registry::instance();
-    QObject::connect(
-        &registry, &Registry::lastWindowUnloaded, &app, [] { QApplication::exit(0); },
-        Qt::QueuedConnection);
-
-    win<Form1>();
-    const int status = app.exec();
-    registry.destroyAll();
-    return status;
+    return becomeWindowed(argv);
 }

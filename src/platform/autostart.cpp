@@ -81,7 +81,9 @@ bool setStartAtLogin(bool on) {
     if (!QDir().mkpath(QFileInfo(file).path())) return false;
     QSaveFile entry(file);
     if (!entry.open(QIODevice::WriteOnly)) return false;
-    entry.write(autostartEntry(QCoreApplication::applicationFilePath()).toUtf8());
+    entry.write(autostartEntry(
+                    qEnvironmentVariable(kProgramVariable, QCoreApplication::applicationFilePath()))
+                    .toUtf8());
     return entry.commit();
 }
 

@@ -15,6 +15,10 @@ bool startsAtLogin();
 // file could not be written or removed.
 bool setStartAtLogin(bool on);
 
+// The program a start at login runs: the one this variable names when set
+// (`kavo` names itself for the windowed program it hands over to), else this one.
+inline constexpr char kProgramVariable[] = "KAVO_PROGRAM";
+
 // The entry that starts the program at that path.
 QString autostartEntry(const QString& program);
 

@@ -130,6 +130,30 @@ private slots:
         }
     }
 
+    // A start with windows becomes the windowed program beside kavo, in the
+    // same process, and tells it where kavo is for the start at login.
+    void windowedStartBecomesTheWindowedProgram() {
+        const QString work = sandbox::freshWorkDir();
+        QProcessEnvironment env = withoutDisplay();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess kavo;
+        kavo.setProcessEnvironment(env);
+        kavo.setWorkingDirectory(work);
+        kavo.start(kBuilt, {});
+        QVERIFY(kavo.waitForStarted());
+        auto end = qScopeGuard([&] {
+            kavo.kill();
+            kavo.waitForFinished();
+        });
+        const QString proc = QStringLiteral("/proc/%1/").arg(kavo.processId());
+        const QString windowed = QFileInfo(kBuilt).path() + QStringLiteral("/kavo-windows");
+        QTRY_COMPARE_WITH_TIMEOUT(QFile::symLinkTarget(proc + QStringLiteral("exe")), windowed,
+                                  30000);
+        const QList<QByteArray> environment = sandbox::readBytes(proc + "environ").split('\0');
+        QVERIFY(environment.contains("KAVO_PROGRAM=" + QFile::encodeName(kBuilt)));
+        QCOMPARE(kavo.state(), QProcess::Running);
+    }
+
     void autostartTakesOnlyOnOrOff() {
         const Ended wrong = runKavo(kBuilt, {QStringLiteral("--autostart"), QStringLiteral("yes")});
         QCOMPARE(wrong.exitCode, 1);

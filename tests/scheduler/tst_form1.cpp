@@ -1,6 +1,5 @@
 #include <QtTest>
 
-#include "windows/registry.h"
 #include "controls/twips.h"
 #include "dropbar/dialog4.h"
 #include "entry/form2.h"
@@ -12,6 +11,7 @@
 #include "scheduler/form1_fixture.h"
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
+#include "windows/registry.h"
 
 using namespace form1test;
 
@@ -298,10 +298,16 @@ private slots:
         QCOMPARE(form->Check3->isChecked(), atStart);
         QCOMPARE(shownMessage(), QString());
 
+        // Started through kavo, the windowed program is told where kavo is:
+        // that is what runs at login.
+        qputenv(platform::kProgramVariable, "/opt/kavo 2/bin/kavo");
+        auto unset = qScopeGuard([] { qunsetenv(platform::kProgramVariable); });
         form->Check3->click();
         QCOMPARE(form->Check3->isChecked(), !atStart);
         QCOMPARE(QFileInfo::exists(platform::autostartFile()), !atStart);
-        if (!atStart) QVERIFY(sandbox::readBytes(platform::autostartFile()).contains("\nExec="));
+        if (!atStart)
+            QVERIFY(sandbox::readBytes(platform::autostartFile())
+                        .contains("\nExec=\"/opt/kavo 2/bin/kavo\" --data-folder\n"));
         QCOMPARE(shownMessage(), message);
         QFile::remove(platform::autostartFile());
     }
