@@ -81,6 +81,8 @@ QByteArray reasonPhrase(int status) {
 
 namespace httpserver_impl {
 
+class Connection;
+
 // What the test's thread and the server's thread share.
 struct Shared {
     HttpServer::Scheme scheme = HttpServer::Http;
@@ -89,6 +91,7 @@ struct Shared {
     std::atomic<int> connections = 0;
     std::atomic<int> inFlight = 0;
     std::atomic<int> peakInFlight = 0;
+    QList<Connection*> held;  // held requests waiting; the server's thread only
     QSemaphore listening;
 
     mutable QMutex mutex;  // guards routes and log, shared with the server thread
@@ -109,9 +112,6 @@ struct Shared {
 // says, then closes (or stays silent, for the stalls).
 class Connection : public QObject {
 public:
-    // Held requests waiting, of every connection (all live on the server's thread).
-    static inline QList<Connection*> held;
-
     Connection(QTcpSocket* socket, Shared* shared, QObject* parent)
         : QObject(parent), socket_(socket), shared_(shared) {
         ++shared_->connections;
@@ -125,7 +125,7 @@ public:
     }
 
     ~Connection() override {
-        held.removeAll(this);
+        shared_->held.removeAll(this);
         leaveFlight();
         pause_.stop();
         socket_->disconnect(this);
@@ -162,9 +162,9 @@ private:
         }
         if (route_.stallsBeforeHeaders) return;
         if (route_.heldUntil > 0) {
-            held.append(this);
-            if (held.size() < route_.heldUntil) return;
-            const QList<Connection*> waiting = std::exchange(held, {});
+            shared_->held.append(this);
+            if (shared_->held.size() < route_.heldUntil) return;
+            const QList<Connection*> waiting = std::exchange(shared_->held, {});
             for (Connection* connection : waiting) connection->answer();
             return;
         }
@@ -197,7 +197,8 @@ private:
     // Hands the body over a block at a time so a large body is not copied
     // into the socket whole; pieces go out on the pause timer instead.
     void pump() {
-        if (!answering_ || ended_ || route_.stallsBeforeHeaders || held.contains(this)) return;
+        if (!answering_ || ended_ || route_.stallsBeforeHeaders || shared_->held.contains(this))
+            return;
         if (route_.pieceSize > 0) {
             if (sent_ >= limit_) {
                 end();
