@@ -19,7 +19,7 @@ namespace engine {
 namespace {
 
 constexpr int kChunk = 1024;
-// The page reaches the disk in blocks of this size, and is read back so for the scan.
+// A saved page is read back in blocks of this size for the scan.
 constexpr qsizetype kBlock = 256 * 1024;
 // Bytes taken at once while the body arrives: as much as the transfer control
 // keeps in memory, so the pieces it received are written without a copy.
@@ -251,7 +251,6 @@ void Round::transferCompleted() {
             takeBytes(chunk);
             showReceivedThrottled();
         }
-        page_->writer.write(page_->block);
         view_->received(bytes_received, page_->wholeSize);
         // The page takes the target's place before its pictures are looked for.
         page_->writer.commit();
@@ -290,22 +289,13 @@ void Round::openPage() {
     platform::AtomicWriter::removeStale(file);
     page_ = std::make_unique<PageStream>(file);
     page_->wholeSize = announced.value_or(2);
-    page_->block.reserve(kBlock + kChunk);
     page_->sinceShown.start();
 }
 
 void Round::takeBytes(const QByteArray& bytes) {
     PageStream& page = *page_;
     bytes_received += bytes.size();
-    if (page.block.isEmpty() && bytes.size() >= kBlock) {
-        page.writer.write(bytes);
-    } else {
-        page.block += bytes;
-        if (page.block.size() >= kBlock) {
-            page.writer.write(page.block);
-            page.block.truncate(0);
-        }
-    }
+    page.writer.write(bytes);
     if (page.linksKept) {
         for (QByteArray& link : page.scanner.feed(bytes)) {
             page.linkBytes += link.size() + qint64(sizeof(QByteArray));

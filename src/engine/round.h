@@ -148,7 +148,6 @@ private:
     struct PageStream {
         explicit PageStream(const QString& file) : writer(file) {}
         platform::AtomicWriter writer;
-        QByteArray block;  // bytes gathered for the next write
         qint64 wholeSize = 2;
         QElapsedTimer sinceShown;
         bool shownReading = false;

@@ -79,9 +79,11 @@ bool readOnly(const QByteArray& targetHost, struct stat& existing, bool& exists)
            (!(existing.st_mode & S_IWUSR) || ::access(targetHost.constData(), W_OK) != 0);
 }
 
-// Bytes gathered before they go to the part file: the pieces a transfer hands
-// over are small, and a picture then takes one write.
+// Small pieces are gathered up to this much before they go to the part file:
+// the pieces a transfer hands over are small, and a picture then takes one
+// write. Pieces from kWriteDirect on go to the file as they are.
 constexpr qsizetype kWriteBuffer = 256 * 1024;
+constexpr qsizetype kWriteDirect = 64 * 1024;
 
 }  // namespace
 
@@ -150,7 +152,8 @@ void AtomicWriter::writeAll(const char* data, qsizetype size) {
 
 void AtomicWriter::write(QByteArrayView bytes) {
     if (committed_) fail(targetHost_, QStringLiteral("already committed"));
-    if (pending_.isEmpty() && bytes.size() >= kWriteBuffer) {
+    if (bytes.size() >= kWriteDirect) {
+        flushPending();
         writeAll(bytes.data(), bytes.size());
     } else {
         if (pending_.capacity() == 0) pending_.reserve(kWriteBuffer);
@@ -162,7 +165,7 @@ void AtomicWriter::write(QByteArrayView bytes) {
 
 void AtomicWriter::flushPending() {
     writeAll(pending_.constData(), pending_.size());
-    pending_.clear();
+    pending_.truncate(0);  // the room stays for the next pieces
 }
 
 void AtomicWriter::commit() {
