@@ -156,7 +156,6 @@ void AtomicWriter::write(QByteArrayView bytes) {
         flushPending();
         writeAll(bytes.data(), bytes.size());
     } else {
-        if (pending_.capacity() == 0) pending_.reserve(kWriteBuffer);
         pending_.append(bytes);
         if (pending_.size() >= kWriteBuffer) flushPending();
     }
