@@ -23,8 +23,6 @@ int defaultTimeoutSeconds() {
     return ok && seconds > 0 ? seconds : 60;
 }
 
-// Body bytes kept in memory are gathered into pieces of this size.
-constexpr qint64 kGathered = 256 * 1024;
 // How much a held transfer brings at once when it goes on.
 constexpr qint64 kHeldBytes = 256 * 1024;
 
@@ -33,25 +31,19 @@ constexpr qint64 kHeldBytes = 256 * 1024;
 // takes the bytes straight from memory and no file is ever made.
 class Body {
 public:
-    bool append(QByteArrayView bytes) {
+    bool append(QByteArray bytes) {
         if (bytes.isEmpty()) return true;
         const qint64 size = bytes.size();
         total_ += size;
         if (!file_ && unreadInMemory_ + size <= Inet::memoryLimit) {
             unreadInMemory_ += size;
-            // The small pieces a transfer hands over are gathered into large
-            // ones: fewer allocations, and a reader gets them in few steps.
-            if (pieces_.empty() || pieces_.back().capacity() - pieces_.back().size() < size) {
-                pieces_.emplace_back();
-                pieces_.back().reserve(qMax<qint64>(kGathered, size));
-            }
-            pieces_.back().append(bytes);
+            pieces_.push_back(std::move(bytes));
             return true;
         }
         if (!file_ && !spool()) return false;
         const qint64 at = total_ - size - fileStart_;
         if (file_->pos() != at && !file_->seek(at)) return false;
-        return file_->write(bytes.data(), size) == size;
+        return file_->write(bytes) == size;
     }
 
     qint64 unread() const { return total_ - readPos_; }
@@ -267,7 +259,7 @@ struct Inet::Private : CurlTransfer {
             holdForReader();
             return CURL_WRITEFUNC_PAUSE;  // curl keeps these bytes and hands them over again
         }
-        if (!content.append(QByteArrayView(data, qsizetype(n)))) {
+        if (!content.append(QByteArray(data, qsizetype(n)))) {
             fail(QStringLiteral("cannot keep the body: temporary file failed"));
             return 0;
         }
