@@ -116,6 +116,14 @@ run_kavo() { # dir program -> prints "seconds peak_kib status"
   t1=$(now)
   echo "$(elapsed "$t0" "$t1") $(cat "$dir/rss") $status"
 }
+# wget timed the way run_kavo times kavo: a subshell and /usr/bin/time around it.
+run_wget() { # wget arguments... -> prints seconds
+  local t0 t1
+  t0=$(now)
+  ( /usr/bin/time -f '%M' -o "$work/wget-rss" wget -q "$@" )
+  t1=$(now)
+  elapsed "$t0" "$t1"
+}
 hour=$(date +%H)
 all_hours=$(python3 -c 'print("".join(f"{h:02d}" for h in range(24)))')
 other_hour=$(printf '%02d' $(( (10#$hour + 12) % 24 )))
@@ -149,7 +157,7 @@ page_part() { # label file target
       [ "$st" = 0 ] || echo "  ${names[$i]} exit status $st" >&2
       cmp -s "$work/k$i/home/bench/page.htm" "$www/$file" || { echo "  ${names[$i]}'s copy differs from the page" >&2; exit 1; }
     done
-    t0=$(now); wget -q -O "$work/wget.htm" "$base/$file"; t1=$(now); w+=("$(elapsed "$t0" "$t1")")
+    w+=("$(run_wget -O "$work/wget.htm" "$base/$file")")
   done
   local wm; wm=$(median "${w[@]}")
   for i in "${!programs[@]}"; do
@@ -180,7 +188,7 @@ if [[ $parts == *c* ]]; then
       [ "$n" = 200 ] || { echo "  ${names[$i]} saved $n pictures, not 200" >&2; exit 1; }
     done
     rm -rf "$work/wp"; mkdir -p "$work/wp"
-    t0=$(now); wget -q -p -P "$work/wp" "$base/gallery/index.htm"; t1=$(now); w+=("$(elapsed "$t0" "$t1")")
+    w+=("$(run_wget -p -P "$work/wp" "$base/gallery/index.htm")")
   done
   wm=$(median "${w[@]}")
   for i in "${!programs[@]}"; do
