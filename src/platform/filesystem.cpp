@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
+#include <optional>
 
 #include "platform/settings.h"
 
@@ -30,9 +31,8 @@ bool isDriveLetter(QChar c) {
 
 bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
 
-// Read at each call: the settings and the home folder may change while the program runs.
 // Z: stays "/" so that every host path has a drive form.
-DriveMap driveMap() {
+DriveMap readDriveMap() {
     DriveMap map;
     map.insert(QLatin1Char('C'), QDir::cleanPath(QDir::homePath()));
     for (const auto& [key, folder] : GetAllSettings(settingsApp(), kDrivesSection)) {
@@ -44,6 +44,36 @@ DriveMap driveMap() {
     }
     map.insert(QLatin1Char('Z'), QStringLiteral("/"));
     return map;
+}
+
+// The settings and the home folder may change while the program runs: the map
+// is read again whenever either did since the last reading. A look at the
+// settings file (one stat) costs far less than reading it, and a round asks
+// for a path for every picture.
+DriveMap driveMap() {
+    struct Reading {
+        QString file;
+        QString home;
+        bool exists = false;
+        struct stat file_stat {};
+        DriveMap map;
+    };
+    thread_local std::optional<Reading> last;
+    Reading now;
+    now.file = settingsFilePath(settingsApp());
+    now.home = QDir::homePath();
+    now.exists = ::stat(QFile::encodeName(now.file).constData(), &now.file_stat) == 0;
+    const auto same = [](const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    };
+    if (last && last->file == now.file && last->home == now.home && last->exists == now.exists &&
+        (!now.exists || same(last->file_stat, now.file_stat)))
+        return last->map;
+    now.map = readDriveMap();
+    last = now;
+    return now.map;
 }
 
 QString toProgramPath(const DriveMap& map, const QString& host) {

@@ -183,7 +183,9 @@ private slots:
         QCOMPARE(FileSystem::driveFolder(""), QString());
     }
 
-    // The mapping is read at each call: a drive added while running is seen at once.
+    // The mapping follows the settings at once: a drive added while running,
+    // one changed to a folder of the same length right after, one changed by
+    // another program writing the file in place, and a new home folder for C:.
     void drivesFollowTheSettings() {
         QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::hostPath("K:\\x"));
         platform::SaveSetting(kApp, "Drives", "K", sandbox::root() + "/k");
@@ -197,6 +199,25 @@ private slots:
         QCOMPARE(FileSystem::hostPath("K:\\x"), "/srv/x");
         FileSystem::setSettingsApp(kApp);
         QCOMPARE(FileSystem::hostPath("K:\\x"), sandbox::root() + "/k/x");
+
+        platform::SaveSetting(kApp, "Drives", "K", sandbox::root() + "/j");
+        QCOMPARE(FileSystem::hostPath("K:\\x"), sandbox::root() + "/j/x");
+
+        const QString file = platform::settingsFilePath(kApp);
+        QByteArray text = sandbox::readBytes(file);
+        QVERIFY(text.contains("/j\n"));
+        text.replace("/j\n", "/i\n");
+        {
+            QFile inPlace(file);  // as an editor that rewrites the file itself
+            QVERIFY(inPlace.open(QIODevice::ReadWrite));
+            QCOMPARE(inPlace.write(text), text.size());
+        }
+        QCOMPARE(FileSystem::hostPath("K:\\x"), sandbox::root() + "/i/x");
+
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(sandbox::root()));
+        auto restore = qScopeGuard([&] { qputenv("HOME", home); });
+        QCOMPARE(FileSystem::hostPath("C:\\x"), sandbox::root() + "/x");
     }
 
     void existsTellsFilesFromFolders() {
