@@ -40,9 +40,9 @@ private slots:
         // Small pieces are gathered before they reach the file; large ones go
         // straight there, in the order written either way.
         QTest::newRow("small pieces around large ones")
-            << QByteArray() << QList<QByteArray>{pattern(100), pattern(300 * 1024), pattern(7),
-                                                 pattern(200 * 1024), pattern(100 * 1024),
-                                                 pattern(600 * 1024)};
+            << QByteArray()
+            << QList<QByteArray>{pattern(100),        pattern(300 * 1024), pattern(7),
+                                 pattern(200 * 1024), pattern(100 * 1024), pattern(600 * 1024)};
         QTest::newRow("a new target named while written")
             << QByteArray() << QList<QByteArray>{"named", "part"};
     }
