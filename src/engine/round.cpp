@@ -418,6 +418,8 @@ private:
 // Every relative ".jpg" link of the saved page, fetched and saved beside it as
 // <page>1.jpg, <page>2.jpg, ...
 void Round::fetchPictures(const QString& page, const std::optional<QList<QByteArray>>& links) {
+    // The pictures of a page go beside it under one reading of the drive letters.
+    const platform::FileSystem::HeldDrives drives;
     Pictures pictures(*this, page, links);
     Inet2->OpenURLs(pictures, kPicturesAtOnce);
 }

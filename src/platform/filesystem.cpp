@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
-#include <optional>
 
 #include "platform/settings.h"
 
@@ -46,35 +45,12 @@ DriveMap readDriveMap() {
     return map;
 }
 
-// The settings and the home folder may change while the program runs: the map
-// is read again whenever either did since the last reading. A look at the
-// settings file (one stat) costs far less than reading it, and a round asks
-// for a path for every picture.
-DriveMap driveMap() {
-    struct Reading {
-        QString file;
-        QString home;
-        bool exists = false;
-        struct stat file_stat {};
-        DriveMap map;
-    };
-    thread_local std::optional<Reading> last;
-    Reading now;
-    now.file = settingsFilePath(settingsApp());
-    now.home = QDir::homePath();
-    now.exists = ::stat(QFile::encodeName(now.file).constData(), &now.file_stat) == 0;
-    const auto same = [](const struct stat& a, const struct stat& b) {
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-    };
-    if (last && last->file == now.file && last->home == now.home && last->exists == now.exists &&
-        (!now.exists || same(last->file_stat, now.file_stat)))
-        return last->map;
-    now.map = readDriveMap();
-    last = now;
-    return now.map;
-}
+// The map a HeldDrives holds, while one lives.
+thread_local const DriveMap* heldMap = nullptr;
+
+// Read at each call: the settings and the home folder may change while the
+// program runs. A HeldDrives keeps one reading for a while.
+DriveMap driveMap() { return heldMap ? *heldMap : readDriveMap(); }
 
 QString toProgramPath(const DriveMap& map, const QString& host) {
     const QString path = QDir::cleanPath(QFileInfo(host).absoluteFilePath());
@@ -260,5 +236,15 @@ void FileSystem::WriteFile(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly)) refuse(path, file.errorString());
     if (file.write(bytes) != bytes.size() || !file.commit()) refuse(path, file.errorString());
 }
+
+struct FileSystem::HeldDrives::Map {
+    DriveMap drives;
+};
+
+FileSystem::HeldDrives::HeldDrives() : map_(new Map{driveMap()}), outer_(heldMap) {
+    heldMap = &map_->drives;
+}
+
+FileSystem::HeldDrives::~HeldDrives() { heldMap = static_cast<const DriveMap*>(outer_); }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <stdexcept>
 
 // The program's paths are Windows-style texts (drive letter, colon,
@@ -34,7 +35,7 @@ public:
     // folder's), or the same file on disk (a hard link, a file system that
     // ignores case).
     static bool sameHostFile(const QString& hostA, const QString& hostB);
-    static QString driveFolder(const QString& drive);     // host folder of "X:", empty when unknown
+    static QString driveFolder(const QString& drive);  // host folder of "X:", empty when unknown
 
     static bool FileExists(const QString& path);  // false for folders and refused names
     static bool FolderExists(const QString& path);
@@ -44,6 +45,23 @@ public:
 
     static void AppendLine(const QString& path, const QString& line);     // line + CRLF; throws
     static void WriteFile(const QString& path, const QByteArray& bytes);  // whole file, atomic
+
+    // The drive letters are read from the settings at every call, so a change
+    // is seen at once. While a HeldDrives lives, paths on this thread use the
+    // drives as they were when it was made: work that resolves many paths of
+    // one place (the pictures of a page) reads the settings once.
+    class HeldDrives {
+    public:
+        HeldDrives();
+        ~HeldDrives();
+        HeldDrives(const HeldDrives&) = delete;
+        HeldDrives& operator=(const HeldDrives&) = delete;
+
+    private:
+        struct Map;
+        std::unique_ptr<Map> map_;
+        const void* outer_;
+    };
 };
 
 }  // namespace platform

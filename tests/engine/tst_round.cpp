@@ -178,6 +178,43 @@ private slots:
                                         "/kept/page.htm", "/gone/page.htm"}));
     }
 
+    // The pictures of a page go beside it, though the drive letters change
+    // while they arrive: the page's folder is read once for all of them.
+    void picturesGoBesideThePageThoughDrivesChange() {
+        HttpServer server;
+        QByteArray page;
+        QStringList names{"page.htm"};
+        for (int n = 1; n <= 7; ++n) {  // more than arrive at a time
+            page += QStringLiteral("<img src=\"p%1.jpg\">").arg(n).toUtf8();
+            server.serve(QStringLiteral("/g/p%1.jpg").arg(n), QByteArray::number(n));
+            names << QStringLiteral("page.htm%1.jpg").arg(n);
+        }
+        server.serve("/g/page.htm", page);
+        const QString first = platform::FileSystem::hostPath("first");
+        const QString second = platform::FileSystem::hostPath("second");
+        QVERIFY(QDir().mkpath(first) && QDir().mkpath(second));
+        platform::SaveSetting(QStringLiteral("VU 6 Zuzizezu Daru"), "Drives", "D", first);
+        auto db = schedule::create(QStringLiteral("Bdatos"));
+        schedule::insert(*db, row(server.url("/g/page.htm"), "D:\\page.htm", "10"));
+        db.reset();
+
+        struct MovesDriveD : engine::RoundView {
+            QString to;
+            void pictureSaved(qint64 number, qint64) override {
+                if (number == 1)
+                    platform::SaveSetting(QStringLiteral("VU 6 Zuzizezu Daru"), "Drives", "D", to);
+            }
+        } view;
+        view.to = second;
+        Engine e;
+        e.round.setView(&view);
+        QCOMPARE(e.runRound(), std::optional<bool>(true));
+
+        QCOMPARE(sandbox::entriesOf(first), names);
+        QCOMPARE(sandbox::entriesOf(second), QStringList());
+        QCOMPARE(fileBytes("first\\page.htm7.jpg"), QByteArray("7"));
+    }
+
     // Pictures come side by side, yet a row ends as if they came one by one:
     // those before a failed picture are saved, none after it is written (the
     // earlier copies of them stay as they were, nothing is left half written),

@@ -183,9 +183,10 @@ private slots:
         QCOMPARE(FileSystem::driveFolder(""), QString());
     }
 
-    // The mapping follows the settings at once: a drive added while running,
-    // one changed to a folder of the same length right after, one changed by
-    // another program writing the file in place, and a new home folder for C:.
+    // The mapping is read at each call: a drive added while running, one
+    // changed to a folder of the same length right after, one changed by
+    // another program writing the file in place, and a new home folder for C:
+    // are seen at once.
     void drivesFollowTheSettings() {
         QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::hostPath("K:\\x"));
         platform::SaveSetting(kApp, "Drives", "K", sandbox::root() + "/k");
@@ -218,6 +219,23 @@ private slots:
         qputenv("HOME", QFile::encodeName(sandbox::root()));
         auto restore = qScopeGuard([&] { qputenv("HOME", home); });
         QCOMPARE(FileSystem::hostPath("C:\\x"), sandbox::root() + "/x");
+    }
+
+    // While drives are held, paths use the drives as they were; once let go,
+    // the settings count again. Holds nest.
+    void heldDrivesKeepOneReading() {
+        platform::SaveSetting(kApp, "Drives", "K", sandbox::root() + "/k");
+        {
+            const FileSystem::HeldDrives held;
+            platform::SaveSetting(kApp, "Drives", "K", sandbox::root() + "/j");
+            QCOMPARE(FileSystem::hostPath("K:\\x"), sandbox::root() + "/k/x");
+            {
+                const FileSystem::HeldDrives inner;
+                QCOMPARE(FileSystem::hostPath("K:\\x"), sandbox::root() + "/k/x");
+            }
+            QCOMPARE(FileSystem::hostPath("K:\\x"), sandbox::root() + "/k/x");
+        }
+        QCOMPARE(FileSystem::hostPath("K:\\x"), sandbox::root() + "/j/x");
     }
 
     void existsTellsFilesFromFolders() {
