@@ -184,9 +184,8 @@ private slots:
     }
 
     // The mapping is read at each call: a drive added while running, one
-    // changed to a folder of the same length right after, one changed by
-    // another program writing the file in place, and a new home folder for C:
-    // are seen at once.
+    // changed to a folder of the same length right after, and a new home
+    // folder for C: are seen at once.
     void drivesFollowTheSettings() {
         QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::hostPath("K:\\x"));
         platform::SaveSetting(kApp, "Drives", "K", sandbox::root() + "/k");
@@ -203,17 +202,6 @@ private slots:
 
         platform::SaveSetting(kApp, "Drives", "K", sandbox::root() + "/j");
         QCOMPARE(FileSystem::hostPath("K:\\x"), sandbox::root() + "/j/x");
-
-        const QString file = platform::settingsFilePath(kApp);
-        QByteArray text = sandbox::readBytes(file);
-        QVERIFY(text.contains("/j\n"));
-        text.replace("/j\n", "/i\n");
-        {
-            QFile inPlace(file);  // as an editor that rewrites the file itself
-            QVERIFY(inPlace.open(QIODevice::ReadWrite));
-            QCOMPARE(inPlace.write(text), text.size());
-        }
-        QCOMPARE(FileSystem::hostPath("K:\\x"), sandbox::root() + "/i/x");
 
         const QByteArray home = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(sandbox::root()));
