@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <deque>
@@ -148,11 +147,8 @@ struct Inet::Private : CurlTransfer {
     bool readerLags = false;       // it did not read then: spool instead of holding
     int timeoutSeconds = defaultTimeoutSeconds();
     QString error;
-    Body content;                         // the body of the current response
-    QEventLoop* loop = nullptr;           // the OpenURL waiting for this request
-    std::function<void(qint64)> arrived;  // the OpenURL's listener to the body's count
-    qint64 arrivedBytes = 0;
-    bool arrivedPosted = false;
+    Body content;                // the body of the current response
+    QEventLoop* loop = nullptr;  // the OpenURL waiting for this request
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     // Held from the first batch on, so the next batch finds the connections
     // of this one still open.
@@ -216,13 +212,6 @@ struct Inet::Private : CurlTransfer {
             Qt::QueuedConnection);
     }
 
-    // The count of body bytes, for the OpenURL listening to it.
-    void postArrived() {
-        postOnce(arrivedPosted, [this] {
-            if (arrived) arrived(arrivedBytes);
-        });
-    }
-
     // Forgets the current request and anything it brought.
     void reset() {
         ++generation;
@@ -231,8 +220,6 @@ struct Inet::Private : CurlTransfer {
         receivingPosted = false;
         paused = false;
         readerLags = false;
-        arrivedBytes = 0;
-        arrivedPosted = false;
         error.clear();
         content.clear();
         if (loop) loop->quit();
@@ -264,8 +251,6 @@ struct Inet::Private : CurlTransfer {
             return 0;
         }
         if (notify) postReceiving();
-        arrivedBytes += qint64(n);
-        if (arrived) postArrived();
         return n;
     }
 };
@@ -330,25 +315,12 @@ QByteArray Inet::OpenURL(const QString& url) {
     return whole;
 }
 
-void Inet::OpenURL(const QString& url, const std::function<void(const QByteArray&)>& sink,
-                   const std::function<void(qint64)>& arrived) {
+void Inet::OpenURL(const QString& url, const std::function<void(const QByteArray&)>& sink) {
     const QUrl target = CurlTransfer::address(url);
     URL = url.trimmed();
     d->begin(target, false);
-    const quint64 mine = d->generation;
-    const std::shared_ptr<bool> alive = d->alive;
-    d->arrived = arrived;
-    const auto deaf = qScopeGuard([this, alive] {
-        if (*alive) d->arrived = nullptr;
-    });
-    if (d->running()) {
-        QEventLoop loop;
-        d->loop = &loop;
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (!*alive) throw InetError("the transfer control was closed");
-    if (d->generation != mine) throw InetError("the transfer was cancelled");
-    d->loop = nullptr;
+    QEventLoop loop;
+    waitIn(loop, d->running());
     if (!d->completed) throw InetError(d->error.toStdString());
     // The body is given back whatever the sink does.
     const std::unique_ptr<Body, void (*)(Body*)> release(&d->content, [](Body* b) { b->clear(); });
@@ -359,21 +331,28 @@ void Inet::OpenURL(const QString& url, const std::function<void(const QByteArray
 
 void Inet::OpenURLs(InetBatch& batch, int parallel) {
     d->reset();  // the request still running is abandoned
-    const quint64 mine = d->generation;
-    const std::shared_ptr<bool> alive = d->alive;
     if (!d->batchDriver) d->batchDriver = CurlMulti::acquire();
     Fetches fetches(batch, parallel, d->timeoutSeconds);
     QEventLoop loop;
     fetches.finishedNow = [&loop] { loop.quit(); };
     fetches.begin();
-    if (!fetches.finished()) {
+    waitIn(loop, !fetches.finished());
+    if (fetches.failed()) throw InetError(fetches.failure().toStdString());
+}
+
+// Runs loop, user input held back, when needed: until the request ends or
+// the loop is quit. Throws when the control was closed or the request
+// cancelled meanwhile.
+void Inet::waitIn(QEventLoop& loop, bool needed) {
+    const quint64 mine = d->generation;
+    const std::shared_ptr<bool> alive = d->alive;
+    if (needed) {
         d->loop = &loop;
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (!*alive) throw InetError("the transfer control was closed");
-    if (d->generation != mine) throw InetError("the transfer was cancelled");
     d->loop = nullptr;
-    if (fetches.failed()) throw InetError(fetches.failure().toStdString());
+    if (d->generation != mine) throw InetError("the transfer was cancelled");
 }
 
 void Inet::setTimeoutSeconds(int seconds) { d->timeoutSeconds = qMax(1, seconds); }

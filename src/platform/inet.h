@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 
+class QEventLoop;
+
 // The transfer control. Execute starts an HTTP(S) GET and returns at once;
 // StateChanged reports its progress, always through the event queue: 3 while
 // connecting, 7 whenever body bytes are waiting to be read (at most one 7 is
@@ -113,10 +115,7 @@ public:
     QByteArray OpenURL(const QString& url);
     // The same, with the body handed to sink in pieces of at most pieceSize
     // bytes as it is read back, so a body of any size costs little memory.
-    // arrived, when given, hears the body bytes received so far while the
-    // request runs (through the event queue, never from inside the transfer).
-    void OpenURL(const QString& url, const std::function<void(const QByteArray&)>& sink,
-                 const std::function<void(qint64)>& arrived = {});
+    void OpenURL(const QString& url, const std::function<void(const QByteArray&)>& sink);
     static constexpr qint64 pieceSize = 256 * 1024;
 
     // Fetches the addresses batch.next() hands out, up to parallel at a time
@@ -141,6 +140,8 @@ signals:
     void StateChanged(int state);
 
 private:
+    void waitIn(QEventLoop& loop, bool needed);
+
     struct Private;
     std::unique_ptr<Private> d;
 };
