@@ -36,6 +36,13 @@ mode_t newFileMode() {
 
 QByteArray encoded(const QString& hostPath) { return QFile::encodeName(hostPath); }
 
+// Links an open file, named or not, under name; false (errno set) when it
+// cannot, EEXIST when the name is taken.
+bool giveName(int fd, const QByteArray& name) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // The longest file name, in bytes, that the usual file systems take.
@@ -115,7 +122,6 @@ void AtomicWriter::nameThePart() {
     static constexpr char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const QByteArray stem = encoded(folder_ + QLatin1Char('/') + partPrefix_);
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray name = stem;
         for (qsizetype i = 0; i < kRandomChars; ++i)
@@ -123,8 +129,7 @@ void AtomicWriter::nameThePart() {
         const bool made =
             fd_ < 0
                 ? (fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) >= 0
-                : ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
-                           AT_SYMLINK_FOLLOW) == 0;
+                : giveName(fd_, name);
         if (made) {
             part_ = name;
             return;
@@ -181,9 +186,7 @@ void AtomicWriter::commit() {
     // otherwise rename(2) replaces the target in one step.
     bool placed = false;
     if (part_.isEmpty() && !exists) {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
-        placed = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target_.constData(),
-                          AT_SYMLINK_FOLLOW) == 0;
+        placed = giveName(fd_, target_);
         if (!placed && errno != EEXIST && errno != ENOENT) fail(targetHost_, lastError());
     }
     if (!placed) {

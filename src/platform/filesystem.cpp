@@ -239,12 +239,13 @@ void FileSystem::WriteFile(const QString& path, const QByteArray& bytes) {
 
 struct FileSystem::HeldDrives::Map {
     DriveMap drives;
+    const DriveMap* outer;  // the hold this one is inside of, if any
 };
 
-FileSystem::HeldDrives::HeldDrives() : map_(new Map{driveMap()}), outer_(heldMap) {
+FileSystem::HeldDrives::HeldDrives() : map_(new Map{driveMap(), heldMap}) {
     heldMap = &map_->drives;
 }
 
-FileSystem::HeldDrives::~HeldDrives() { heldMap = static_cast<const DriveMap*>(outer_); }
+FileSystem::HeldDrives::~HeldDrives() { heldMap = map_->outer; }
 
 }  // namespace platform

@@ -60,7 +60,6 @@ public:
     private:
         struct Map;
         std::unique_ptr<Map> map_;
-        const void* outer_;
     };
 };
 
