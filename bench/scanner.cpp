@@ -15,7 +15,7 @@
 #include <ctime>
 #include <functional>
 
-#include "scheduler/rules/picturescan.h"
+#include "engine/rules/picturescan.h"
 #include "support/referencescan.h"
 
 namespace {
@@ -155,14 +155,14 @@ int main(int argc, char* argv[]) {
     for (const Work& work : works) {
         if (!QByteArray(work.name).contains(only)) continue;
         const QByteArray page = work.make(size);
-        const Figure one = measure(page, scanWith<scheduler::PictureScanner>, runs);
+        const Figure one = measure(page, scanWith<engine::PictureScanner>, runs);
         const Figure before = measure(page, scanWith<reference::ByteScanner>, 1);
         if (before.links != one.links) {
             std::fprintf(stderr, "%s: %lld links, the byte-at-a-time scanner finds %lld\n",
                          work.name, qlonglong(one.links), qlonglong(before.links));
             return 1;
         }
-        const Figure two = measure(work.make(2 * size), scanWith<scheduler::PictureScanner>, runs);
+        const Figure two = measure(work.make(2 * size), scanWith<engine::PictureScanner>, runs);
         std::printf("%-38s %10.2f %10.2f %7.2f %12.3f %10lld\n", work.name, one.gbPerSecond,
                     two.gbPerSecond, one.gbPerSecond / two.gbPerSecond, before.gbPerSecond,
                     qlonglong(one.links));

@@ -4,21 +4,15 @@
 # Tests that start the real program (every test under tests/faults/, and the
 # start-up tests of the app) get its path and build it first.
 if(KAVO_BUILD_TESTS)
-  file(GLOB KAVO_FAULT_TESTS CONFIGURE_DEPENDS tests/faults/tst_*.cpp)
-  set(KAVO_PROGRAM_TESTS app_tst_instance app_tst_startatlogin scheduler_tst_once)
-  foreach(test_source ${KAVO_FAULT_TESTS})
-    get_filename_component(test_name ${test_source} NAME_WE)
-    list(APPEND KAVO_PROGRAM_TESTS faults_${test_name})
-  endforeach()
+  set(KAVO_FAULT_TESTS faults_tst_concurrentedits faults_tst_crash faults_tst_faultround
+                       faults_tst_hostilefiles faults_tst_hostileinput)
+  set(KAVO_PROGRAM_TESTS app_tst_instance app_tst_startatlogin app_tst_once ${KAVO_FAULT_TESTS})
   foreach(target ${KAVO_PROGRAM_TESTS})
     target_compile_definitions(${target} PRIVATE KAVO_BINARY="$<TARGET_FILE:kavo>")
     add_dependencies(${target} kavo)
   endforeach()
   # The fault tests are the slow ones: `ctest -LE faults` is the quick loop.
-  foreach(test_source ${KAVO_FAULT_TESTS})
-    get_filename_component(test_name ${test_source} NAME_WE)
-    set_property(TEST faults_${test_name} APPEND PROPERTY LABELS faults)
-  endforeach()
+  set_property(TEST ${KAVO_FAULT_TESTS} APPEND PROPERTY LABELS faults)
 endif()
 
 # libFuzzer targets, one per fuzz/fuzz_<name>.cpp, with AddressSanitizer and
@@ -35,7 +29,7 @@ if(KAVO_FUZZ)
                            -fno-omit-frame-pointer)
   # The code under test is instrumented for coverage; only the fuzzers get libFuzzer's main.
   target_compile_options(kavo_core PRIVATE -fsanitize=fuzzer-no-link ${KAVO_FUZZ_SANITIZERS})
-  file(GLOB KAVO_FUZZERS CONFIGURE_DEPENDS fuzz/fuzz_*.cpp)
+  set(KAVO_FUZZERS fuzz/fuzz_datedname.cpp fuzz/fuzz_hostpath.cpp fuzz/fuzz_hours.cpp fuzz/fuzz_picturescan.cpp fuzz/fuzz_sizetext.cpp fuzz/fuzz_targetpath.cpp)
   set(KAVO_FUZZ_TARGETS)
   foreach(fuzz_source ${KAVO_FUZZERS})
     get_filename_component(fuzz_name ${fuzz_source} NAME_WE)

@@ -2,7 +2,7 @@
 // before the extension of the file name, and nothing else of the target changes.
 
 #include "fuzztext.h"
-#include "scheduler/rules/datedname.h"
+#include "engine/rules/datedname.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int hour = in.ConsumeIntegralInRange(0, 23);
     if (in.ConsumeBool()) {  // any text where the short date and the hour go
         const QString odd = fuzztext::takeText(in, 16);
-        scheduler::datedName(fuzztext::restAsText(in), odd, odd);  // must simply not fail
+        engine::datedName(fuzztext::restAsText(in), odd, odd);  // must simply not fail
         return 0;
     }
     const QString target = fuzztext::restAsText(in);
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              .arg(year);
     const QString code = QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
     const QString stamp = date.mid(0, 2) + date.mid(3, 2) + date.mid(6, 2) + code;
-    const QString dated = scheduler::datedName(target, date, code);
+    const QString dated = engine::datedName(target, date, code);
 
     // Where the stamp goes: before the first "." of the file name (the part
     // after the last backslash), else at the end.

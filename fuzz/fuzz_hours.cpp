@@ -3,29 +3,29 @@
 // contains exactly its hours.
 
 #include "fuzztext.h"
-#include "scheduler/rules/hours.h"
+#include "schedule/hours.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     const QString hours = fuzztext::restAsText(in);
 
-    const QStringList slotTexts = scheduler::hourSlots(hours);
+    const QStringList slotTexts = schedule::hourSlots(hours);
     if (slotTexts.size() != 30)
         fuzztext::broken("30 slotTexts", hours, QString::number(slotTexts.size()));
     int total = 0;
     for (int h = 0; h < 24; ++h) {
         const QString code = QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
-        const int count = scheduler::countHour(hours, code);
+        const int count = schedule::countHour(hours, code);
         if (count != slotTexts.count(code))
             fuzztext::broken("an hour counts once per equal slot", hours, code);
-        if (scheduler::containsHour(hours, code) != (count > 0))
+        if (schedule::containsHour(hours, code) != (count > 0))
             fuzztext::broken("an hour is contained when it is counted", hours, code);
         total += count;
     }
     if (total > 30)
         fuzztext::broken("no more matches than slotTexts", hours, QString::number(total));
-    if (scheduler::countHour(hours, QString()) != 0 ||
-        scheduler::countHour(hours, QStringLiteral("  ")) != 0)
+    if (schedule::countHour(hours, QString()) != 0 ||
+        schedule::countHour(hours, QStringLiteral("  ")) != 0)
         fuzztext::broken("an empty hour matches nothing", hours, QString());
 
     // Codes built from the text's own bytes: exactly the chosen hours are found.
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int h = 0; h < 24; ++h) {
         const QString code = QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
-        if (scheduler::containsHour(value, code) != chosen.contains(h))
+        if (schedule::containsHour(value, code) != chosen.contains(h))
             fuzztext::broken("a value of codes contains its hours", value, code);
     }
     return 0;

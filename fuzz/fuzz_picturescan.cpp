@@ -4,10 +4,10 @@
 // page address without failing.
 
 #include "fuzztext.h"
-#include "scheduler/rules/picturescan.h"
+#include "engine/rules/picturescan.h"
 #include "support/referencescan.h"
 
-using scheduler::PictureScanner;
+using engine::PictureScanner;
 
 namespace {
 
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzztext::broken("a link is short and within one line", input, shown({link}));
         // Any address may come out: one the transfer fetches, or one it
         // refuses (that picture then fails the page, as a missing one does).
-        scheduler::pictureAddress(pageAddress, link);
+        engine::pictureAddress(pageAddress, link);
     }
     return 0;
 }

@@ -4,14 +4,14 @@
 #include <QRegularExpression>
 
 #include "fuzztext.h"
-#include "scheduler/rules/contentlength.h"
-#include "scheduler/rules/displaytext.h"
+#include "engine/rules/contentlength.h"
+#include "engine/rules/displaytext.h"
 
 namespace {
 
 void checkSizeText(qint64 bytes, const QString& input) {
     static const QRegularExpression form(QStringLiteral("^[ -][0-9.]{0,3} (Kb|Mb|Gb)$"));
-    const QString text = scheduler::sizeText(bytes);
+    const QString text = engine::sizeText(bytes);
     if (!form.match(text).hasMatch())
         fuzztext::broken("a size text is 4 characters and a unit", input, text);
     if (bytes >= 0 && !text.startsWith(QLatin1Char(' ')))
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkSizeText(bytes, QString::number(bytes));
 
     const QString header = fuzztext::restAsText(in);
-    const std::optional<qint64> length = scheduler::contentLength(header);
+    const std::optional<qint64> length = engine::contentLength(header);
     if (!length) return 0;
     if (*length < 0)
         fuzztext::broken("an announced size is not negative", header, QString::number(*length));

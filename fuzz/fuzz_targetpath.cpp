@@ -2,7 +2,7 @@
 // target never leads out of the download root on disk, and a split and the
 // folders of a target fit back together.
 
-#include "entry/rules/targetpath.h"
+#include "pickers/rules/targetpath.h"
 #include "fuzztext.h"
 #include "platform/filesystem.h"
 

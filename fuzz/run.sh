@@ -24,7 +24,7 @@ fi
 
 if [ ! -f build-fuzz/build.ninja ]; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_FUZZ=ON \
-    -DKAVO_BUILD_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+    -DKAVO_BUILD_TESTS=OFF -DKAVO_WERROR="${KAVO_WERROR:-OFF}" -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 fi
 if ! cmake --build build-fuzz -j"$(nproc)" --target fuzzers >build-fuzz/build.log 2>&1; then
   cat build-fuzz/build.log >&2

@@ -2,9 +2,9 @@
 
 #include "app/commandline.h"
 #include "app/instance.h"
-#include "dropbar/dialog4.h"
+#include "dropbar/dropbar.h"
 #include "platform/display.h"
-#include "scheduler/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "windows/registry.h"
 
 namespace {
@@ -12,10 +12,10 @@ namespace {
 // What a later start in the same folder asks of the running program: its drop
 // bar and main window on top, as the bar's own button shows the main window.
 bool showWindows() {
-    Dialog4* bar = win<Dialog4>();
+    DropBar* bar = win<DropBar>();
     bar->setVisible(true);
     bar->Image1_Click();
-    Form1* form = win<Form1>();
+    MainWindow* form = win<MainWindow>();
     for (QWidget* window : {static_cast<QWidget*>(bar), static_cast<QWidget*>(form)}) {
         window->raise();
         window->activateWindow();
@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
         &registry, &Registry::lastWindowUnloaded, &app, [] { QApplication::exit(0); },
         Qt::QueuedConnection);
 
-    win<Form1>();
+    win<MainWindow>();
     const int status = app.exec();
     registry.destroyAll();
     return status;

@@ -9,10 +9,10 @@
 #include "platform/settings.h"
 #include "schedule/ownfiles.h"
 #include "schedule/schedule.h"
-#include "scheduler/rules/contentlength.h"
-#include "scheduler/rules/datedname.h"
-#include "scheduler/rules/displaytext.h"
-#include "scheduler/rules/hours.h"
+#include "engine/rules/contentlength.h"
+#include "engine/rules/datedname.h"
+#include "engine/rules/displaytext.h"
+#include "schedule/hours.h"
 
 namespace engine {
 
@@ -53,7 +53,7 @@ Round::~Round() = default;
 
 bool Round::tick(const QDateTime& now) {
     std::unique_ptr<platform::Database> db = schedule::open(kTickBusyTimeoutMs);
-    const QString hour = scheduler::hourCode(now.time());
+    const QString hour = schedule::hourCode(now.time());
     if (hour == current_hour) {
         previous_hour = current_hour;
         schedule_db = std::move(db);
@@ -61,7 +61,7 @@ bool Round::tick(const QDateTime& now) {
     }
     // Everything the round needs is read before its hour counts as begun: a
     // schedule held by another program leaves the hour for the next tick.
-    const platform::Recordset today = schedule::onDay(*db, scheduler::weekdayNumber(now.date()));
+    const platform::Recordset today = schedule::onDay(*db, schedule::weekdayNumber(now.date()));
     QList<WalkRow> missed;
     if (catch_up_enabled) missed = missedRows(*db, now, today, hour);
     previous_hour = current_hour;
@@ -74,7 +74,7 @@ bool Round::tick(const QDateTime& now) {
     round_all_ok = true;
     qint64 count = missed.size();
     for (platform::Recordset rows = today; !rows.atEnd(); rows.MoveNext())
-        count += scheduler::countHour(rows.text(QStringLiteral("HORA")), current_hour);
+        count += schedule::countHour(rows.text(QStringLiteral("HORA")), current_hour);
     view_->roundBegins(count);
 
     transfer_started = false;
@@ -107,7 +107,7 @@ QList<Round::WalkRow> Round::missedRows(platform::Database& db, const QDateTime&
                     now);
     QList<WalkRow> dueNow;
     for (platform::Recordset rows = today; !rows.atEnd(); rows.MoveNext())
-        if (scheduler::containsHour(rows.text(QStringLiteral("HORA")), hour))
+        if (schedule::containsHour(rows.text(QStringLiteral("HORA")), hour))
             dueNow.append(walkRow(rows));
     QHash<int, QList<WalkRow>> ofDay;
     QList<WalkRow> missed;
@@ -119,7 +119,7 @@ QList<Round::WalkRow> Round::missedRows(platform::Database& db, const QDateTime&
                 rows.append(walkRow(day));
         }
         for (const WalkRow& row : ofDay[past.weekday])
-            if (scheduler::containsHour(row.hora, past.hour) && !missed.contains(row) &&
+            if (schedule::containsHour(row.hora, past.hour) && !missed.contains(row) &&
                 !dueNow.contains(row))
                 missed.append(row);
     }
@@ -133,7 +133,7 @@ Round::WalkRow Round::rowHere() const {
 // Rows of this hour's walk before the first one due are passed over silently.
 void Round::skipToFirstDue() {
     while (!due_rows.atEnd() &&
-           !scheduler::containsHour(due_rows.text(QStringLiteral("HORA")), current_hour))
+           !schedule::containsHour(due_rows.text(QStringLiteral("HORA")), current_hour))
         due_rows.MoveNext();
 }
 
@@ -172,7 +172,7 @@ void Round::busca_base_datos() {
     keep_copies_flag = row.sobreescribir;
     view_->statusChanged(QStringLiteral("Connecting..."));
 
-    if (inCatchUp() || scheduler::containsHour(row.hora, current_hour)) {
+    if (inCatchUp() || schedule::containsHour(row.hora, current_hour)) {
         transfer_started = true;
         current_address = row.origen;
         target_path = row.destino;
@@ -270,7 +270,7 @@ void Round::transferCompleted() {
 // Content-length that is not a number fails before any byte is written.
 void Round::openPage() {
     if (keep_copies_flag.trimmed() == QStringLiteral("1"))
-        target_path = scheduler::datedName(target_path, platform::Clock::shortDate(), current_hour);
+        target_path = engine::datedName(target_path, platform::Clock::shortDate(), current_hour);
     // A row that names the schedule, the log or the settings never writes them.
     if (ownfiles::isOwnFile(withoutTrailingBlanks(target_path)))
         throw TransferError("the target is one of the program's own files");
@@ -278,7 +278,7 @@ void Round::openPage() {
     const QString header = Inet1->GetHeader(QStringLiteral("Content-length"));
     std::optional<qint64> announced;
     if (!header.isEmpty()) {
-        announced = scheduler::contentLength(header);
+        announced = engine::contentLength(header);
         if (!announced) throw TransferError("Content-length is not a number");
     }
     view_->pageOpened(target_path, announced);
@@ -347,7 +347,7 @@ public:
         if (!link) return std::nullopt;
         const qint64 number = ++handedOut_;
         if (number == saved_ + 1) announce(number);
-        const QString address = scheduler::pictureAddress(round_.current_address, *link);
+        const QString address = engine::pictureAddress(round_.current_address, *link);
         files_[number] = std::make_unique<platform::AtomicWriter>(page_ + QString::number(number) +
                                                                   QStringLiteral(".jpg"));
         return address;
@@ -406,7 +406,7 @@ private:
     QList<QByteArray> links_;
     qsizetype nextLink_ = 0;
     std::unique_ptr<platform::FileReader> reader_;
-    scheduler::PictureScanner scanner_;
+    engine::PictureScanner scanner_;
     bool scanned_ = false;
     qint64 handedOut_ = 0;
     qint64 saved_ = 0;
@@ -473,7 +473,7 @@ void Round::writeLog(bool ok) {
     if (log_enabled != 1) return;
     const QDateTime now = platform::Clock::now();
     platform::FileSystem::AppendLine(
-        ownfiles::kLogFile, scheduler::logLine(ok, platform::Clock::shortDate(now),
+        ownfiles::kLogFile, engine::logLine(ok, platform::Clock::shortDate(now),
                                                platform::Clock::longTime(now), current_address));
 }
 

@@ -11,7 +11,7 @@
 #include "platform/database.h"
 #include "platform/files.h"
 #include "platform/inet.h"
-#include "scheduler/rules/picturescan.h"
+#include "engine/rules/picturescan.h"
 
 // The round engine: at each new hour it walks the rows due, fetches each page
 // to its target (beside it first, renamed over it once whole; a dated name
@@ -151,7 +151,7 @@ private:
         qint64 wholeSize = 2;
         QElapsedTimer sinceShown;
         bool shownReading = false;
-        scheduler::PictureScanner scanner;
+        engine::PictureScanner scanner;
         QList<QByteArray> links;
         qint64 linkBytes = 0;
         bool linksKept = true;  // false: too many to keep; the saved page is scanned again

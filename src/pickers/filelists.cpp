@@ -5,7 +5,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
-#include "entry/rules/targetpath.h"
+#include "pickers/rules/targetpath.h"
 #include "platform/filesystem.h"
 
 using platform::FileSystem;

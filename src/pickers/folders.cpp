@@ -1,6 +1,6 @@
 #include "pickers/folders.h"
 
-#include "entry/rules/targetpath.h"
+#include "pickers/rules/targetpath.h"
 #include "platform/filesystem.h"
 
 namespace folders {

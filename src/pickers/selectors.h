@@ -10,7 +10,7 @@ class QListWidget;
 class QListWidgetItem;
 class ImageButton;
 
-// The hour and day selector set of Form2 and Form3: the available and chosen
+// The hour and day selector set of NewGalleryWindow and UpdateGalleryWindow: the available and chosen
 // hour lists (both kept in ascending order), seven day boxes Monday first, and
 // the All hours and All days images. Selecting an entry in either list moves
 // it to the other.

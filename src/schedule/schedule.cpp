@@ -2,7 +2,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/settings.h"
-#include "scheduler/rules/hours.h"
+#include "schedule/hours.h"
 
 namespace schedule {
 
@@ -42,7 +42,7 @@ QList<FieldDef> urlCopyFields() {
 }
 
 bool settingIsOn(const QString& section, const QString& key) {
-    return scheduler::readsAsNumber(platform::GetSetting(kSettingsApp, section, key), 1);
+    return schedule::readsAsNumber(platform::GetSetting(kSettingsApp, section, key), 1);
 }
 
 QString storedName() {
@@ -104,7 +104,7 @@ std::optional<Row> find(Database& db, const QString& address) {
 
 platform::Recordset onDay(Database& db, int weekday) {
     // The column comes from the fixed table, never from input.
-    const QString column = scheduler::dayName(weekday);
+    const QString column = schedule::dayName(weekday);
     return db.OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY WHERE ") + column +
                             QStringLiteral(" = 1"));
 }
@@ -112,7 +112,7 @@ platform::Recordset onDay(Database& db, int weekday) {
 QList<Row> dueAt(Database& db, int weekday, const QString& hourCode) {
     QList<Row> due;
     for (const Row& row : rowsOf(onDay(db, weekday)))
-        if (scheduler::containsHour(row.hora, hourCode)) due.append(row);
+        if (schedule::containsHour(row.hora, hourCode)) due.append(row);
     return due;
 }
 

@@ -59,7 +59,7 @@ private:
     std::map<std::type_index, KavoWindow*> windows_;
 };
 
-// Shorthand used by the windows: win<Form2>()->Text1 ...
+// Shorthand used by the windows: win<NewGalleryWindow>()->Text1 ...
 template <class W>
 W* win() {
     return Registry::instance().get<W>();

@@ -2,19 +2,19 @@
 #include <QMimeData>
 #include <QtTest>
 
-#include "dropbar/dialog4.h"
-#include "entry/dialog6.h"
-#include "entry/form2.h"
+#include "dropbar/dropbar.h"
+#include "entry/aftersaveprompt.h"
+#include "entry/newgallerywindow.h"
 #include "entry/newgallery.h"
 #include "platform/clock.h"
-#include "scheduler/form1.h"
-#include "scheduler/form1_fixture.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/mainwindow_fixture.h"
 #include "support/hostfiles.h"
 #include "support/httpserver.h"
 #include "support/sandbox.h"
 #include "windows/registry.h"
 
-using namespace form1test;
+using namespace mainwindowtest;
 using platform::Clock;
 
 namespace {
@@ -120,27 +120,27 @@ private slots:
         // tick brings the bar up and finds nothing due.
         Clock::setFixed(mondayAt(9, 50));
         QVERIFY(!QFileInfo::exists("Bdatos.mdb"));
-        Form1* main = win<Form1>();
+        MainWindow* main = win<MainWindow>();
         QVERIFY(QFileInfo::exists("Bdatos.mdb"));
         QVERIFY(main->Check1->isChecked());  // the log is on
         QCOMPARE(runRound(main), std::optional<bool>(true));
-        Dialog4* bar = win<Dialog4>();
+        DropBar* bar = win<DropBar>();
         QVERIFY(bar->isVisible());
         QVERIFY(newgallery::rows().isEmpty());
 
-        Form2* form = nullptr;
+        NewGalleryWindow* form = nullptr;
         if (way == Way::DropOnBar) {
             auto data = std::make_unique<QMimeData>();
             data->setText(address);
             QVERIFY(dragAndDrop(bar->Label3, data.get()));
-            form = Registry::instance().loaded<Form2>();
+            form = Registry::instance().loaded<NewGalleryWindow>();
             QVERIFY(form);
             QCOMPARE(form->Text1->text(), address);
         } else {
             bar->Image1_Click();  // the main window, as the bar shows it
             QVERIFY(main->isVisible());
             QTest::mouseClick(main->add, Qt::LeftButton);
-            form = Registry::instance().loaded<Form2>();
+            form = Registry::instance().loaded<NewGalleryWindow>();
             QVERIFY(form);
             QCOMPARE(form->Text1->text(), QStringLiteral("http://"));
             form->Text1->setFocus();
@@ -169,17 +169,17 @@ private slots:
         QTest::mouseClick(form->aceptar, Qt::LeftButton);
         QCOMPARE(newgallery::message(), QString());
         if (way == Way::AddButton) {
-            Dialog6* prompt = Registry::instance().loaded<Dialog6>();
+            AfterSavePrompt* prompt = Registry::instance().loaded<AfterSavePrompt>();
             QVERIFY(prompt && prompt->isVisible());
             QCOMPARE(prompt->Label1->text(),
                      "Download saved.\r\n\r\nAre you going to enter more downloads?");
             QTest::mouseClick(prompt->Image3, Qt::LeftButton);  // no more
-            QVERIFY(!Registry::instance().isLoaded<Dialog6>());
+            QVERIFY(!Registry::instance().isLoaded<AfterSavePrompt>());
         } else {
-            QVERIFY(!Registry::instance().isLoaded<Dialog6>());
+            QVERIFY(!Registry::instance().isLoaded<AfterSavePrompt>());
             QCOMPARE(bar->datosole->text(), QStringLiteral("0"));  // the next save asks again
         }
-        QVERIFY(!Registry::instance().isLoaded<Form2>());
+        QVERIFY(!Registry::instance().isLoaded<NewGalleryWindow>());
         const QList<QStringList> expectedRows{
             {address, target, "1", "0", "0", "1", "0", "0", "0", "0", "1022"}};
         QCOMPARE(newgallery::rows(), expectedRows);

@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "windows/registry.h"
-#include "dropbar/dialog4.h"
+#include "dropbar/dropbar.h"
 #include "support/sandbox.h"
 
 // Test programs that run on one offscreen screen of a chosen size and place
@@ -46,21 +46,21 @@ inline void slideAndRollFollowTheScreen(qint64 w) {
     const QPoint origin = QGuiApplication::primaryScreen()->geometry().topLeft();
     const qint64 left = origin.x() * 15;  // 96 dpi
     const qint64 top = origin.y() * 15;
-    Dialog4* bar = win<Dialog4>();
+    DropBar* bar = win<DropBar>();
     bar->show();
-    QCOMPARE(bar->geometryTw.left(), left + w - Dialog4::kFullWidth);
+    QCOMPARE(bar->geometryTw.left(), left + w - DropBar::kFullWidth);
     QCOMPARE(bar->geometryTw.top(), top);
-    QCOMPARE(bar->pos(), QPoint(twips::toPixels(left + w - Dialog4::kFullWidth), origin.y()));
+    QCOMPARE(bar->pos(), QPoint(twips::toPixels(left + w - DropBar::kFullWidth), origin.y()));
 
     bar->Image5_Click();
-    QCOMPARE(bar->geometryTw.left(), left + w - Dialog4::kStripWidth);
-    QCOMPARE(bar->geometryTw.width(), Dialog4::kStripWidth);
+    QCOMPARE(bar->geometryTw.left(), left + w - DropBar::kStripWidth);
+    QCOMPARE(bar->geometryTw.width(), DropBar::kStripWidth);
     QCOMPARE(bar->Label13->text(), QStringLiteral("3"));
-    QCOMPARE(bar->geometry(), QRect(twips::toPixels(left + w - Dialog4::kStripWidth), origin.y(), 15, 54));
+    QCOMPARE(bar->geometry(), QRect(twips::toPixels(left + w - DropBar::kStripWidth), origin.y(), 15, 54));
 
     bar->Image5_Click();
     QCOMPARE(bar->geometryTw.left(), left + w - 6255);
-    QCOMPARE(bar->geometryTw.width(), Dialog4::kFullWidth);
+    QCOMPARE(bar->geometryTw.width(), DropBar::kFullWidth);
     QCOMPARE(bar->Label13->text(), QStringLiteral("4"));
     QCOMPARE(bar->geometry(), QRect(twips::toPixels(left + w - 6255), origin.y(), 402, 54));
 
@@ -68,7 +68,7 @@ inline void slideAndRollFollowTheScreen(qint64 w) {
     bar->Label5_Click();
     QCOMPARE(bar->geometryTw.left(), left + w - 6255);
     QCOMPARE(bar->geometryTw.top(), top);
-    QCOMPARE(bar->geometryTw.height(), Dialog4::kUnrolledHeight);
+    QCOMPARE(bar->geometryTw.height(), DropBar::kUnrolledHeight);
     Registry::instance().destroyAll();
 }
 

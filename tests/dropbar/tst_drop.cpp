@@ -4,14 +4,14 @@
 #include <functional>
 
 #include "windows/registry.h"
-#include "dropbar/dialog4.h"
-#include "entry/dialog6.h"
-#include "entry/form2.h"
+#include "dropbar/dropbar.h"
+#include "entry/aftersaveprompt.h"
+#include "entry/newgallerywindow.h"
 #include "pickers/selectors.h"
-#include "notices/dialog2.h"
+#include "notices/messagewindow.h"
 #include "platform/database.h"
 #include "schedule/schedule.h"
-#include "scheduler/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "support/sandbox.h"
 #include "support/schedulerows.h"
 
@@ -81,8 +81,8 @@ QMimeData* textData(const QString& text) {
     return data;
 }
 
-QWidget* control(Dialog4* bar, const QString& name) {
-    if (name == QLatin1String("Dialog4")) return bar;
+QWidget* control(DropBar* bar, const QString& name) {
+    if (name == QLatin1String("DropBar")) return bar;
     return bar->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
 }
 
@@ -93,8 +93,8 @@ class TestDrop : public QObject {
 private:
     QString work_;
 
-    Dialog4* shownBar() {
-        Dialog4* bar = win<Dialog4>();
+    DropBar* shownBar() {
+        DropBar* bar = win<DropBar>();
         bar->show();
         bar->datosole->setText(QStringLiteral("0"));
         return bar;
@@ -127,13 +127,13 @@ private slots:
 
     void dropOnEachTarget_data() {
         QTest::addColumn<QString>("target");
-        for (const char* name : {"Dialog4", "Image1", "Image2", "Image3", "Image4", "Image5",
+        for (const char* name : {"DropBar", "Image1", "Image2", "Image3", "Image4", "Image5",
                                  "Image6", "Label1", "Label2", "Label3", "Label13"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void dropOnEachTarget() {
         QFETCH(QString, target);
-        Dialog4* bar = shownBar();
+        DropBar* bar = shownBar();
         if (target == QLatin1String("Image4")) bar->Image1_Click();  // shown with the main window
         const QStringList before = storedState();
         QWidget* receiver = control(bar, target);
@@ -146,12 +146,12 @@ private slots:
         QVERIFY(dragAndDrop(receiver, data.get(), at));
 
         QCOMPARE(bar->datosole->text(), QStringLiteral("1"));
-        Form2* form = Registry::instance().loaded<Form2>();
+        NewGalleryWindow* form = Registry::instance().loaded<NewGalleryWindow>();
         QVERIFY(form);
         QVERIFY(form->isVisible());
         QCOMPARE(form->Text1->text(), kAddress);
         QCOMPARE(items(form->List1), SelectorSet::hourLabels());
-        QVERIFY(!Registry::instance().isLoaded<Dialog2>());
+        QVERIFY(!Registry::instance().isLoaded<MessageWindow>());
         QCOMPARE(storedState(), before);  // a drop stores nothing
     }
 
@@ -165,8 +165,8 @@ private slots:
     }
     void noOtherControlTakesDrops() {
         QFETCH(QString, name);
-        Dialog4* bar = shownBar();
-        bar->geometryTw.setHeight(Dialog4::kTransferHeight);  // the address row in sight
+        DropBar* bar = shownBar();
+        bar->geometryTw.setHeight(DropBar::kTransferHeight);  // the address row in sight
         QWidget* other = control(bar, name);
         QVERIFY(other);
         QVERIFY(other->isVisible());
@@ -176,14 +176,14 @@ private slots:
 
         std::unique_ptr<QMimeData> data(textData(kAddress));
         QVERIFY(!dragAndDrop(bar, data.get(), at));
-        QVERIFY(!Registry::instance().isLoaded<Form2>());
+        QVERIFY(!Registry::instance().isLoaded<NewGalleryWindow>());
         QCOMPARE(bar->datosole->text(), QStringLiteral("0"));
     }
 
     void dropWhileTheWindowIsOpen() {
-        Dialog4* bar = shownBar();
+        DropBar* bar = shownBar();
         bar->Image2_Click();
-        Form2* form = win<Form2>();
+        NewGalleryWindow* form = win<NewGalleryWindow>();
         form->Check1->setChecked(true);
         form->Check5->setChecked(true);
         form->Check8->setChecked(true);
@@ -191,7 +191,7 @@ private slots:
 
         std::unique_ptr<QMimeData> data(textData(kAddress));
         QVERIFY(dragAndDrop(bar->Label3, data.get()));
-        QCOMPARE(win<Form2>(), form);
+        QCOMPARE(win<NewGalleryWindow>(), form);
         QCOMPARE(form->Text1->text(), kAddress);
         QVERIFY(form->Check1->isChecked());
         QVERIFY(form->Check5->isChecked());
@@ -204,12 +204,12 @@ private slots:
     }
 
     void dropOfAnAddressReplacesTheOneTyped() {
-        Dialog4* bar = shownBar();
+        DropBar* bar = shownBar();
         bar->Image2_Click();
-        win<Form2>()->Text1->setText(QStringLiteral("http://typed.example.org/"));
+        win<NewGalleryWindow>()->Text1->setText(QStringLiteral("http://typed.example.org/"));
         std::unique_ptr<QMimeData> data(textData(kAddress));
         QVERIFY(dragAndDrop(bar, data.get(), kBackground));
-        QCOMPARE(win<Form2>()->Text1->text(), kAddress);
+        QCOMPARE(win<NewGalleryWindow>()->Text1->text(), kAddress);
     }
 
     // Data with no text and no address: the window opens as it is, with the
@@ -237,17 +237,17 @@ private slots:
     }
     void dropWithoutText() {
         QFETCH(MimeMaker, make);
-        Dialog4* bar = shownBar();
-        const QString before = win<Form2>()->Text1->text();
+        DropBar* bar = shownBar();
+        const QString before = win<NewGalleryWindow>()->Text1->text();
         const QStringList stored = storedState();
         std::unique_ptr<QMimeData> data(make());
 
         QVERIFY(dragAndDrop(bar->Image6, data.get()));
-        Form2* form = Registry::instance().loaded<Form2>();
+        NewGalleryWindow* form = Registry::instance().loaded<NewGalleryWindow>();
         QVERIFY(form && form->isVisible());
         QCOMPARE(form->Text1->text(), before);
         QCOMPARE(items(form->List1), SelectorSet::hourLabels());
-        Dialog2* message = Registry::instance().loaded<Dialog2>();
+        MessageWindow* message = Registry::instance().loaded<MessageWindow>();
         QVERIFY(message && message->isVisible());
         QCOMPARE(message->Label1->text(), kHelp);
         QCOMPARE(bar->datosole->text(), QStringLiteral("1"));
@@ -300,11 +300,11 @@ private slots:
     void dropOfAddresses() {
         QFETCH(MimeMaker, make);
         QFETCH(QString, expected);
-        Dialog4* bar = shownBar();
+        DropBar* bar = shownBar();
         std::unique_ptr<QMimeData> data(make());
         QVERIFY(dragAndDrop(bar->Label1, data.get()));
-        QCOMPARE(win<Form2>()->Text1->text(), expected);
-        QVERIFY(!Registry::instance().isLoaded<Dialog2>());
+        QCOMPARE(win<NewGalleryWindow>()->Text1->text(), expected);
+        QVERIFY(!Registry::instance().isLoaded<MessageWindow>());
         QCOMPARE(bar->datosole->text(), QStringLiteral("1"));
     }
 
@@ -335,7 +335,7 @@ private slots:
         QFETCH(int, keys);
         QFETCH(int, proposed);
         QFETCH(int, taken);
-        Dialog4* bar = shownBar();
+        DropBar* bar = shownBar();
         std::unique_ptr<QMimeData> data(textData(kAddress));
         const DropOutcome outcome =
             dragAndDrop(bar->Label3, data.get(), bar->Label3->rect().center(),
@@ -344,18 +344,18 @@ private slots:
         QCOMPARE(int(outcome.duringDrag), taken);
         QCOMPARE(int(outcome.taken), taken);
         const bool opened = taken != Qt::IgnoreAction;
-        QCOMPARE(Registry::instance().isLoaded<Form2>(), opened);
-        if (opened) QCOMPARE(win<Form2>()->Text1->text(), kAddress);
+        QCOMPARE(Registry::instance().isLoaded<NewGalleryWindow>(), opened);
+        if (opened) QCOMPARE(win<NewGalleryWindow>()->Text1->text(), kAddress);
     }
 
     // The road of one dropped address: the window it opens stores one row at
     // the save and closes without asking for more.
     void saveAfterADrop() {
-        win<Form1>();  // the program's start: the schedule exists
-        Dialog4* bar = shownBar();
+        win<MainWindow>();  // the program's start: the schedule exists
+        DropBar* bar = shownBar();
         std::unique_ptr<QMimeData> data(textData(kAddress));
         QVERIFY(dragAndDrop(bar->Label3, data.get()));
-        Form2* form = win<Form2>();
+        NewGalleryWindow* form = win<NewGalleryWindow>();
         const QString target = form->Text2->text();
         QVERIFY(!target.isEmpty());
         form->Check1->setChecked(true);  // Monday
@@ -366,9 +366,9 @@ private slots:
         QCOMPARE(items(form->List2), QStringList{QStringLiteral("08:00")});
 
         form->aceptar->click();
-        QVERIFY(!Registry::instance().isLoaded<Form2>());
-        QVERIFY(!Registry::instance().isLoaded<Dialog6>());
-        QVERIFY(!Registry::instance().isLoaded<Dialog2>());
+        QVERIFY(!Registry::instance().isLoaded<NewGalleryWindow>());
+        QVERIFY(!Registry::instance().isLoaded<AfterSavePrompt>());
+        QVERIFY(!Registry::instance().isLoaded<MessageWindow>());
         QCOMPARE(bar->datosole->text(), QStringLiteral("0"));
 
         QCOMPARE(schedulerows::lines(*schedule::open()),
@@ -376,11 +376,11 @@ private slots:
     }
 
     void agregaElementoOpensWithTheHours() {
-        Dialog4* bar = win<Dialog4>();
+        DropBar* bar = win<DropBar>();
         bar->datosole->setText(QStringLiteral("0"));
-        const QString before = win<Form2>()->Text1->text();
+        const QString before = win<NewGalleryWindow>()->Text1->text();
         bar->agrega_elemento();
-        Form2* form = win<Form2>();
+        NewGalleryWindow* form = win<NewGalleryWindow>();
         QVERIFY(form->isVisible());
         QCOMPARE(items(form->List1), SelectorSet::hourLabels());
         QCOMPARE(form->Text1->text(), before);

@@ -1,6 +1,6 @@
 #include "platform/settings.h"
 #include "schedule/schedule.h"
-#include "scheduler/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "screen.h"
 
 // A primary screen that does not start at the desktop's top left corner, as
@@ -18,10 +18,10 @@ private slots:
     void collapsedStart() {
         platform::SaveSetting(schedule::kSettingsApp, QStringLiteral("debug info"),
                               QStringLiteral("minimizado"), QStringLiteral("1"));
-        win<Form1>();
-        Dialog4* bar = win<Dialog4>();
+        win<MainWindow>();
+        DropBar* bar = win<DropBar>();
         bar->show();
-        QCOMPARE(bar->geometryTw.left(), (1280 + 1920) * 15 - Dialog4::kStripWidth);
+        QCOMPARE(bar->geometryTw.left(), (1280 + 1920) * 15 - DropBar::kStripWidth);
         QCOMPARE(bar->geometry(), QRect(1280 + 1920 - 15, 120, 15, 18));
         Registry::instance().destroyAll();
     }

@@ -8,7 +8,7 @@
 #include "platform/inet.h"
 #include "platform/settings.h"
 #include "schedule/schedule.h"
-#include "scheduler/rules/datedname.h"
+#include "engine/rules/datedname.h"
 #include "support/foreignlock.h"
 #include "support/hostfiles.h"
 #include "support/httpserver.h"
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(platform::FileSystem::hostPath("rows\\later")));
         QCOMPARE(fileBytes("rows\\kept\\page.htm"), QByteArray("the earlier copy"));
         const QString dated =
-            scheduler::datedName("rows\\kept\\page.htm", Clock::shortDate(), QStringLiteral("10"));
+            engine::datedName("rows\\kept\\page.htm", Clock::shortDate(), QStringLiteral("10"));
         QVERIFY(dated != "rows\\kept\\page.htm");
         QCOMPARE(fileBytes(dated), QByteArray("the new copy"));
         QCOMPARE(fileBytes("rows\\gone\\page.htm"), QByteArray("the earlier gone page"));

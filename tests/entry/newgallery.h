@@ -9,9 +9,9 @@
 #include <QtTest>
 
 #include "windows/registry.h"
-#include "entry/form2.h"
+#include "entry/newgallerywindow.h"
 #include "pickers/selectors.h"
-#include "notices/dialog2.h"
+#include "notices/messagewindow.h"
 #include "platform/database.h"
 #include "schedule/schedule.h"
 #include "support/sandbox.h"
@@ -40,8 +40,8 @@ inline QList<QStringList> rows() {
 }
 
 // As the add button opens it: shown, the hours offered.
-inline Form2* openForm2() {
-    Form2* form = win<Form2>();
+inline NewGalleryWindow* openForm2() {
+    NewGalleryWindow* form = win<NewGalleryWindow>();
     form->show();
     form->selectors->Fill();
     return form;
@@ -53,7 +53,7 @@ inline QStringList texts(const QListWidget* list) {
     return result;
 }
 
-inline void choose(Form2* form, const QString& label) {
+inline void choose(NewGalleryWindow* form, const QString& label) {
     for (int row = 0; row < form->List1->count(); ++row) {
         if (form->List1->item(row)->text() == label) {
             form->List1->setCurrentRow(row);
@@ -63,12 +63,12 @@ inline void choose(Form2* form, const QString& label) {
     QFAIL(qPrintable("no hour " + label + " to choose"));
 }
 
-inline std::array<QCheckBox*, 7> dayBoxes(Form2* form) {
+inline std::array<QCheckBox*, 7> dayBoxes(NewGalleryWindow* form) {
     return {form->Check1, form->Check2, form->Check3, form->Check4,
             form->Check5, form->Check6, form->Check7};
 }
 
-inline QString daysShown(Form2* form) {
+inline QString daysShown(NewGalleryWindow* form) {
     QString value;
     for (const QCheckBox* box : dayBoxes(form)) value += box->isChecked() ? '1' : '0';
     return value;
@@ -76,7 +76,7 @@ inline QString daysShown(Form2* form) {
 
 // The text of the message window while it is up, else empty.
 inline QString message() {
-    Dialog2* d = Registry::instance().loaded<Dialog2>();
+    MessageWindow* d = Registry::instance().loaded<MessageWindow>();
     return d && d->isVisible() ? d->Label1->text() : QString();
 }
 

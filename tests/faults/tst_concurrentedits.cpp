@@ -1,15 +1,15 @@
 #include <QtTest>
 
 #include "windows/registry.h"
-#include "entry/dialog6.h"
-#include "maintenance/dialog7.h"
-#include "entry/form2.h"
+#include "entry/aftersaveprompt.h"
+#include "maintenance/afterchangeprompt.h"
+#include "entry/newgallerywindow.h"
 #include "pickers/selectors.h"
 #include "faults/kavoprocess.h"
-#include "maintenance/form3.h"
-#include "notices/dialog2.h"
+#include "maintenance/updategallerywindow.h"
+#include "notices/messagewindow.h"
 #include "platform/clock.h"
-#include "scheduler/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "support/httpserver.h"
 
 // The user enters 500 downloads in "New gallery" and changes or deletes 100
@@ -37,7 +37,7 @@ void selectHour(QListWidget* list, int h) {
 
 // A message in the message window means that something failed.
 void noMessage(const char* after) {
-    if (Dialog2* d2 = Registry::instance().loaded<Dialog2>())
+    if (MessageWindow* d2 = Registry::instance().loaded<MessageWindow>())
         QFAIL(qPrintable(QString("after %1: %2").arg(after, d2->Label1->text())));
 }
 
@@ -71,7 +71,7 @@ private slots:
         int hour = 0;
         const QDate monday(2026, 3, 2);
         platform::Clock::setFixed(QDateTime(monday, QTime(hour, 30)));
-        Form1* form1 = win<Form1>();
+        MainWindow* form1 = win<MainWindow>();
         form1->Timer1_Timer();  // the first tick: nothing is due yet
         form1->add_Click();
         QMap<QString, Expected> expected;
@@ -80,7 +80,7 @@ private slots:
         int savesInRounds = 0, editsInRounds = 0;  // made while a round was running
 
         for (int i = 0; i < kSaves; ++i) {
-            Form2* form2 = win<Form2>();
+            NewGalleryWindow* form2 = win<NewGalleryWindow>();
             form2->Text1->setText(address(i));
             const QString target = QStringLiteral("C:\\conc\\r%1.htm").arg(i);
             form2->Text2->setText(target);
@@ -89,10 +89,10 @@ private slots:
             if (!form1->Timer1->isActive()) ++savesInRounds;
             form2->aceptar_Click();
             noMessage("a save");
-            QVERIFY(Registry::instance().isLoaded<Dialog6>());
-            QCOMPARE(win<Dialog6>()->Label1->text(),
+            QVERIFY(Registry::instance().isLoaded<AfterSavePrompt>());
+            QCOMPARE(win<AfterSavePrompt>()->Label1->text(),
                      "Download saved.\r\n\r\nAre you going to enter more downloads?");
-            win<Dialog6>()->Image2_Click();  // more downloads
+            win<AfterSavePrompt>()->Image2_Click();  // more downloads
             expected[address(i)] = {target, hourCode(i)};
 
             // A new hour whenever the scheduler is idle: its round fetches the
@@ -114,7 +114,7 @@ private slots:
                 const QString origen = address(row);
                 if (!form1->Timer1->isActive()) ++editsInRounds;
                 form1->Image5_Click();  // the maintenance window lists what is stored now
-                Form3* form3 = win<Form3>();
+                UpdateGalleryWindow* form3 = win<UpdateGalleryWindow>();
                 const QList<QListWidgetItem*> found =
                     form3->List3->findItems(origen, Qt::MatchExactly);
                 QCOMPARE(found.size(), 1);
@@ -128,7 +128,7 @@ private slots:
                     selectHour(form3->List1, row + 12);
                     form3->Image34_Click();
                     noMessage("a change");
-                    QCOMPARE(win<Dialog7>()->Label1->text(),
+                    QCOMPARE(win<AfterChangePrompt>()->Label1->text(),
                              "Download changed.\r\n\r\nAre you going to change more downloads?");
                     const QString codes = row % 24 < 12 ? hourCode(row) + hourCode(row + 12)
                                                         : hourCode(row + 12) + hourCode(row);
@@ -136,11 +136,11 @@ private slots:
                 } else {
                     form3->Image22_Click();
                     noMessage("a delete");
-                    QCOMPARE(win<Dialog7>()->Label1->text(),
+                    QCOMPARE(win<AfterChangePrompt>()->Label1->text(),
                              "Download deleted.\r\n\r\nAre you going to delete more downloads?");
                     expected.remove(origen);
                 }
-                win<Dialog7>()->Image3_Click();  // no more: the window closes
+                win<AfterChangePrompt>()->Image3_Click();  // no more: the window closes
                 ++edits;
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);  // the round goes on
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(savesInRounds > kSaves / 4);  // the saves really came while rounds ran
         QVERIFY(editsInRounds > kEdits / 4);
         QVERIFY(!programEnded);
-        QVERIFY(Registry::instance().isLoaded<Form1>());
+        QVERIFY(Registry::instance().isLoaded<MainWindow>());
         // The main window tells the same: every address of the last round fetched well.
         QCOMPARE(form1->List2->count(), form1->List1->count());
         for (int row = 0; row < form1->List2->count(); ++row)

@@ -2,9 +2,9 @@
 
 #include "windows/registry.h"
 #include "faults/kavoprocess.h"
-#include "notices/dialog2.h"
+#include "notices/messagewindow.h"
 #include "platform/clock.h"
-#include "scheduler/form1.h"
+#include "mainwindow/mainwindow.h"
 #include "support/httpserver.h"
 
 // The program's own files spoiled: a settings file of random bytes, and a
@@ -55,7 +55,7 @@ void spoiledSchedules() {
 }
 
 QString message() {
-    Dialog2* d2 = Registry::instance().loaded<Dialog2>();
+    MessageWindow* d2 = Registry::instance().loaded<MessageWindow>();
     return d2 ? d2->Label1->text() : QString();
 }
 
@@ -88,7 +88,7 @@ private slots:
         const QString work = sandbox::freshWorkDir();
         sandbox::writeBytes(sandbox::settingsFile(), bytes);
 
-        Form1* form1 = win<Form1>();
+        MainWindow* form1 = win<MainWindow>();
         QCOMPARE(message(), QString());
         QVERIFY(!form1->Check1->isChecked());
         QVERIFY(!form1->Check2->isChecked());
@@ -124,11 +124,11 @@ private slots:
         faults::logOn();
         sandbox::writeBytes(work + "/Bdatos.mdb", bytes);
 
-        Form1* form1 = win<Form1>();
+        MainWindow* form1 = win<MainWindow>();
         QCOMPARE(message(), QString());
         form1->Timer1_Timer();
         QCOMPARE(message(), kConnectionFailure);
-        QVERIFY(!Registry::instance().isLoaded<Form1>());
+        QVERIFY(!Registry::instance().isLoaded<MainWindow>());
         QCOMPARE(Registry::instance().loadedCount(), 1);  // the message alone
         Registry::instance().destroyAll();
         QCOMPARE(sandbox::readBytes(work + "/Bdatos.mdb"), bytes);
@@ -150,12 +150,12 @@ private slots:
         faults::logOn();
         sandbox::writeBytes(work + "/Bdatos.mdb", bytes);
 
-        win<Form1>();
+        win<MainWindow>();
         const bool adopted =
             message().isEmpty();  // a file whose table reads well is kept as the schedule
         if (!adopted) {
             QCOMPARE(message(), kBuildFailure);
-            QVERIFY(!Registry::instance().isLoaded<Form1>());
+            QVERIFY(!Registry::instance().isLoaded<MainWindow>());
             QCOMPARE(Registry::instance().loadedCount(), 1);
         }
         Registry::instance().destroyAll();

@@ -1,13 +1,13 @@
 #include <QtTest>
 
 #include "windows/registry.h"
-#include "entry/dialog6.h"
-#include "maintenance/dialog7.h"
-#include "entry/form2.h"
+#include "entry/aftersaveprompt.h"
+#include "maintenance/afterchangeprompt.h"
+#include "entry/newgallerywindow.h"
 #include "pickers/selectors.h"
 #include "faults/kavoprocess.h"
-#include "maintenance/form3.h"
-#include "notices/dialog2.h"
+#include "maintenance/updategallerywindow.h"
+#include "notices/messagewindow.h"
 
 // Hostile text typed into the windows: addresses and targets far longer than
 // their columns, and text that reads like SQL in every text box. Each ends
@@ -32,7 +32,7 @@ const QStringList kSqlTexts = {
 };
 
 QString message() {
-    Dialog2* d2 = Registry::instance().loaded<Dialog2>();
+    MessageWindow* d2 = Registry::instance().loaded<MessageWindow>();
     return d2 && d2->isVisible() ? d2->Label1->text() : QString();
 }
 
@@ -54,8 +54,8 @@ QStringList sorted(QStringList rows) {
 }
 
 // Fills "New gallery" as a user would and presses OK.
-Form2* saveInForm2(const QString& address, const QString& target) {
-    Form2* form2 = win<Form2>();
+NewGalleryWindow* saveInForm2(const QString& address, const QString& target) {
+    NewGalleryWindow* form2 = win<NewGalleryWindow>();
     form2->Text1->setText(address);
     form2->Text2->setText(target);
     form2->selectors->Reset();
@@ -66,8 +66,8 @@ Form2* saveInForm2(const QString& address, const QString& target) {
 }
 
 // Picks the row of an address in "Update gallery data".
-Form3* pickInForm3(const QString& address) {
-    Form3* form3 = win<Form3>();
+UpdateGalleryWindow* pickInForm3(const QString& address) {
+    UpdateGalleryWindow* form3 = win<UpdateGalleryWindow>();
     const QList<QListWidgetItem*> items = form3->List3->findItems(address, Qt::MatchExactly);
     if (items.size() != 1) return nullptr;
     form3->List3->setCurrentItem(items.first());
@@ -106,22 +106,22 @@ private slots:
     void longTextIsRefusedByNewGallery() {
         QFETCH(QString, address);
         QFETCH(QString, target);
-        Form2* form2 = saveInForm2(address, target);
+        NewGalleryWindow* form2 = saveInForm2(address, target);
         QCOMPARE(message(), kPathError);
-        QVERIFY(!Registry::instance().isLoaded<Dialog6>());
+        QVERIFY(!Registry::instance().isLoaded<AfterSavePrompt>());
         QCOMPARE(form2->Text1->text(), address);
         QCOMPARE(form2->Text2->text(), target);
         QCOMPARE(sorted(faults::storedRows(QDir::currentPath())), neighbourRows());
     }
 
     void longTargetIsRefusedByUpdateGalleryData() {
-        Form3* form3 = pickInForm3(kNeighbours[0].origen);
+        UpdateGalleryWindow* form3 = pickInForm3(kNeighbours[0].origen);
         QVERIFY(form3);
         const QString longTarget = "C:\\keep\\" + QString(10000, QLatin1Char('t')) + ".htm";
         form3->Text2->setText(longTarget);
         form3->Image34_Click();
         QCOMPARE(message(), kNotStored);
-        QVERIFY(!Registry::instance().isLoaded<Dialog7>());
+        QVERIFY(!Registry::instance().isLoaded<AfterChangePrompt>());
         QCOMPARE(form3->Text2->text(), longTarget);
         QCOMPARE(sorted(faults::storedRows(QDir::currentPath())), neighbourRows());
     }
@@ -141,7 +141,7 @@ private slots:
         const QString address = "http://127.0.0.1/" + text;
         saveInForm2(address, "C:\\sql\\page.htm");
         QCOMPARE(message(), QString());
-        QCOMPARE(win<Dialog6>()->Label1->text(), kSaved);
+        QCOMPARE(win<AfterSavePrompt>()->Label1->text(), kSaved);
         const QString stored = address + "|C:\\sql\\page.htm" + all;
         QCOMPARE(sorted(faults::storedRows(work)), sorted(neighbourRows() << stored));
         Registry::instance().destroyAll();
@@ -151,7 +151,7 @@ private slots:
         saveInForm2("http://127.0.0.1/t.htm", target);
         QStringList rows = sorted(faults::storedRows(work));
         if (message().isEmpty()) {
-            QCOMPARE(win<Dialog6>()->Label1->text(), kSaved);
+            QCOMPARE(win<AfterSavePrompt>()->Label1->text(), kSaved);
             QCOMPARE(rows,
                      sorted(neighbourRows() << stored << "http://127.0.0.1/t.htm|" + target + all));
         } else {
@@ -164,7 +164,7 @@ private slots:
             ->Execute("DELETE FROM URL_COPY WHERE ORIGEN = 'http://127.0.0.1/t.htm'");
 
         // The list shows the address as typed; a pick loads that row alone.
-        Form3* form3 = pickInForm3(address);
+        UpdateGalleryWindow* form3 = pickInForm3(address);
         QVERIFY(form3);
         QCOMPARE(form3->Text1->text(), address);
         QCOMPARE(form3->Text2->text(), "C:\\sql\\page.htm");
@@ -177,7 +177,7 @@ private slots:
         form3->Image34_Click();
         rows = sorted(faults::storedRows(work));
         if (message().isEmpty()) {
-            QCOMPARE(win<Dialog7>()->Label1->text(),
+            QCOMPARE(win<AfterChangePrompt>()->Label1->text(),
                      "Download changed.\r\n\r\nAre you going to change more downloads?");
             QCOMPARE(rows, sorted(neighbourRows() << address + "|" + changed + all));
         } else {
@@ -190,11 +190,11 @@ private slots:
         form3 = pickInForm3(address);
         QVERIFY(form3);
         form3->Image22_Click();
-        QCOMPARE(win<Dialog7>()->Label1->text(),
+        QCOMPARE(win<AfterChangePrompt>()->Label1->text(),
                  "Download deleted.\r\n\r\nAre you going to delete more downloads?");
         QCOMPARE(sorted(faults::storedRows(work)), neighbourRows());
-        win<Dialog7>()->Image2_Click();
-        QCOMPARE(win<Form3>()->List3->count(), 2);
+        win<AfterChangePrompt>()->Image2_Click();
+        QCOMPARE(win<UpdateGalleryWindow>()->List3->count(), 2);
     }
 };
 

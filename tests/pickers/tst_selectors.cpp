@@ -27,7 +27,7 @@ QStringList labelsExcept(const QStringList& taken) {
     return result;
 }
 
-// A window carrying one selector set, as Form2 and Form3 do.
+// A window carrying one selector set, as NewGalleryWindow and UpdateGalleryWindow do.
 struct Panel {
     QWidget window;
     QListWidget* available = new QListWidget(&window);

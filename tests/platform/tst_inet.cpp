@@ -652,7 +652,7 @@ private slots:
         QCOMPARE(inet.OpenURL(server.url("/page")), kPage);
     }
 
-    // Used as Form1 does: a picture fetched inside the page's completion handler.
+    // Used as MainWindow does: a picture fetched inside the page's completion handler.
     void openUrlInsideAnotherControlsHandler() {
         Inet page;
         Inet picture;

@@ -2,7 +2,7 @@
 
 // The picture scan as it was first written: it walks every byte after an "="
 // one at a time. It is slow but plain, so it stays here as the reference the
-// fast scanner (scheduler::PictureScanner) is checked against, by a test and by
+// fast scanner (engine::PictureScanner) is checked against, by a test and by
 // its fuzzer. Its rules are the ones in scheduler/rules/picturescan.h.
 
 #include <QByteArray>

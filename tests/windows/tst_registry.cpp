@@ -2,8 +2,8 @@
 #include <QtTest>
 
 #include "windows/registry.h"
-#include "notices/dialog2.h"
-#include "notices/dialog5.h"
+#include "notices/messagewindow.h"
+#include "notices/quickhelp.h"
 #include "support/sandbox.h"
 
 class TestRegistry : public QObject {
@@ -13,47 +13,47 @@ private slots:
 
     void firstAccessLoadsWithoutShowing() {
         Registry& registry = Registry::instance();
-        QVERIFY(!registry.isLoaded<Dialog5>());
-        Dialog5* help = win<Dialog5>();
-        QVERIFY(registry.isLoaded<Dialog5>());
+        QVERIFY(!registry.isLoaded<QuickHelp>());
+        QuickHelp* help = win<QuickHelp>();
+        QVERIFY(registry.isLoaded<QuickHelp>());
         QVERIFY(!help->isVisible());
-        QCOMPARE(win<Dialog5>(), help);  // one instance
+        QCOMPARE(win<QuickHelp>(), help);  // one instance
     }
 
     void unloadIsDeferredAndNextAccessIsFresh() {
         Registry& registry = Registry::instance();
-        QPointer<Dialog5> first = win<Dialog5>();
+        QPointer<QuickHelp> first = win<QuickHelp>();
         first->Label2->setText(QStringLiteral("left over"));
         registry.unload(first);
-        QVERIFY(!registry.isLoaded<Dialog5>());
+        QVERIFY(!registry.isLoaded<QuickHelp>());
         QVERIFY(first);  // still alive until the event loop runs
         QVERIFY(first->isHidden());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!first);
-        Dialog5* second = win<Dialog5>();
+        QuickHelp* second = win<QuickHelp>();
         QVERIFY(second->Label2->text() != QStringLiteral("left over"));
     }
 
     void programEndsOnlyWhenNoWindowIsLeft() {
         Registry& registry = Registry::instance();
         QSignalSpy ended(&registry, &Registry::lastWindowUnloaded);
-        win<Dialog5>();
-        win<Dialog2>()->show();
-        registry.unload<Dialog5>();
+        win<QuickHelp>();
+        win<MessageWindow>()->show();
+        registry.unload<QuickHelp>();
         QCOMPARE(ended.count(), 0);
-        registry.unloadAllExcept(win<Dialog2>());
+        registry.unloadAllExcept(win<MessageWindow>());
         QCOMPARE(ended.count(), 0);
-        QVERIFY(registry.isLoaded<Dialog2>());
-        win<Dialog2>()->Image1->click();  // OK on the last window
+        QVERIFY(registry.isLoaded<MessageWindow>());
+        win<MessageWindow>()->Image1->click();  // OK on the last window
         QCOMPARE(ended.count(), 1);
         QCOMPARE(registry.loadedCount(), 0);
     }
 
     void titleBarCloseUnloads() {
-        Dialog5* help = win<Dialog5>();
+        QuickHelp* help = win<QuickHelp>();
         help->show();
         QVERIFY(help->close() == false);  // the registry decides, Qt does not delete
-        QVERIFY(!Registry::instance().isLoaded<Dialog5>());
+        QVERIFY(!Registry::instance().isLoaded<QuickHelp>());
     }
 };
 

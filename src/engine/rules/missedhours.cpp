@@ -1,6 +1,6 @@
 #include "engine/rules/missedhours.h"
 
-#include "scheduler/rules/hours.h"
+#include "schedule/hours.h"
 
 namespace engine {
 
@@ -25,7 +25,7 @@ QList<MissedHour> missedHours(const QString& lastRound, const QDateTime& now) {
     for (int back = 1; back <= kFurthestBack; ++back) {
         const QDateTime hour = current.addSecs(-3600 * qint64(back));
         if (hour <= last) break;
-        missed.prepend({scheduler::weekdayNumber(hour.date()), scheduler::hourCode(hour.time())});
+        missed.prepend({schedule::weekdayNumber(hour.date()), schedule::hourCode(hour.time())});
     }
     return missed;
 }

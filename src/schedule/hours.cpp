@@ -1,0 +1,46 @@
+#include "schedule/hours.h"
+
+namespace schedule {
+
+namespace {
+constexpr int kSlots = 30;
+}
+
+QString hourCode(const QTime& time) {
+    return QStringLiteral("%1").arg(time.hour(), 2, 10, QLatin1Char('0'));
+}
+
+QStringList hourSlots(const QString& hours) {
+    QStringList result;
+    result.reserve(kSlots);
+    for (int i = 0; i < kSlots; ++i) result << hours.mid(2 * i, 2).trimmed();
+    return result;
+}
+
+bool containsHour(const QString& hours, const QString& hour) { return countHour(hours, hour) > 0; }
+
+int countHour(const QString& hours, const QString& hour) {
+    const QString wanted = hour.trimmed();
+    if (wanted.isEmpty()) return 0;  // empty result match nothing
+    int count = 0;
+    for (const QString& slot : hourSlots(hours))
+        if (slot == wanted) ++count;
+    return count;
+}
+
+int weekdayNumber(const QDate& date) { return date.dayOfWeek() % 7 + 1; }
+
+QString dayName(int weekdayNumber) {
+    static const char* const names[] = {"domingo", "lunes",   "martes", "miercoles",
+                                        "jueves",  "viernes", "sabado"};
+    if (weekdayNumber < 1 || weekdayNumber > 7) return {};
+    return QString::fromLatin1(names[weekdayNumber - 1]);
+}
+
+bool readsAsNumber(const QString& text, int number) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && value == number;
+}
+
+}  // namespace schedule
