@@ -31,6 +31,7 @@ set(KAVO_TESTS
   tests/engine/rules/tst_regressions.cpp
   tests/engine/rules/tst_texts.cpp
   tests/engine/tst_round.cpp
+  tests/engine/tst_scheduler.cpp
   tests/entry/tst_aftersaveprompt.cpp
   tests/entry/tst_newgallerywindow.cpp
   tests/faults/tst_concurrentedits.cpp

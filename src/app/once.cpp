@@ -1,14 +1,10 @@
 #include "app/once.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <cstdio>
 
 #include "engine/messages.h"
-#include "engine/round.h"
-#include "platform/clock.h"
-#include "platform/database.h"
-#include "platform/inet.h"
+#include "engine/scheduler.h"
 #include "schedule/schedule.h"
 
 namespace {
@@ -28,29 +24,20 @@ int runOnce() {
             return fail(engine::kCannotBuildSchedule);
         }
     }
-    platform::Inet pages;
-    platform::Inet pictures;
-    engine::Round round(&pages, &pictures);
-    round.log_enabled = schedule::settingIsOn(schedule::kDebugSection, schedule::kLogKey) ? 1 : 0;
-    round.catch_up_enabled =
-        schedule::settingIsOn(schedule::kOptionsSection, schedule::kCatchUpKey);
-    QObject::connect(&pages, &platform::Inet::StateChanged, &round,
-                     [&round](int state) { round.Inet1_StateChanged(state); });
-    QObject::connect(
-        &round, &engine::Round::roundEnded, &round,
-        [](bool allOk) { QCoreApplication::exit(allOk ? 0 : 1); }, Qt::QueuedConnection);
+    engine::Scheduler scheduler;
     int status = 0;
-    QTimer::singleShot(0, &round, [&round, &status] {
-        try {
-            round.tick(platform::Clock::now());
-        } catch (const platform::DbBusy&) {
-            status = fail(engine::kScheduleBusyOnce);
-            QCoreApplication::exit(1);
-        } catch (...) {
-            status = fail(engine::kNoConnection);
-            QCoreApplication::exit(1);
-        }
-    });
+    const auto end = [&status](const QString& message) {
+        status = fail(message);
+        QCoreApplication::exit(1);
+    };
+    QObject::connect(&scheduler, &engine::Scheduler::scheduleBusy, &scheduler,
+                     [end] { end(engine::kScheduleBusyOnce); });
+    QObject::connect(&scheduler, &engine::Scheduler::failed, &scheduler,
+                     [end] { end(engine::kNoConnection); });
+    QObject::connect(
+        &scheduler, &engine::Scheduler::roundEnded, &scheduler,
+        [](bool allOk) { QCoreApplication::exit(allOk ? 0 : 1); }, Qt::QueuedConnection);
+    scheduler.runOnce();
     const int exitCode = QCoreApplication::exec();
     return status ? status : exitCode;
 }

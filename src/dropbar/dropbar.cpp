@@ -366,7 +366,7 @@ void DropBar::Label5_Click() {
 }
 
 void DropBar::Label6_Click() {
-    if (MainWindow* form = Registry::instance().loaded<MainWindow>()) form->Inet1->Cancel();
+    if (MainWindow* form = Registry::instance().loaded<MainWindow>()) form->scheduler->stop();
     Registry::instance().unloadAll();
 }
 

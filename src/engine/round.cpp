@@ -1,6 +1,7 @@
 #include "engine/round.h"
 
 #include <QHash>
+#include <QSet>
 #include <map>
 
 #include "engine/rules/missedhours.h"
@@ -56,85 +57,97 @@ bool Round::tick(const QDateTime& now) {
     const QString hour = schedule::hourCode(now.time());
     if (hour == current_hour) {
         previous_hour = current_hour;
-        schedule_db = std::move(db);
         return false;
     }
     // Everything the round needs is read before its hour counts as begun: a
     // schedule held by another program leaves the hour for the next tick.
-    const platform::Recordset today = schedule::onDay(*db, schedule::weekdayNumber(now.date()));
+    QList<WalkRow> due;
+    QList<qint64> passedAfter;
+    qint64 count = 0;
+    schedule::forEachOnDay(
+        *db, schedule::weekdayNumber(now.date()),
+        [&](const QString& hora) {
+            count += schedule::countHour(hora, hour);
+            if (schedule::containsHour(hora, hour)) return true;
+            if (!passedAfter.isEmpty()) ++passedAfter.last();
+            return false;
+        },
+        [&](WalkRow&& row) {
+            due.append(std::move(row));
+            passedAfter.append(0);
+        });
     QList<WalkRow> missed;
-    if (catch_up_enabled) missed = missedRows(*db, now, today, hour);
+    if (catch_up_enabled) missed = missedRows(*db, now, due);
     previous_hour = current_hour;
     current_hour = hour;
-    schedule_db = std::move(db);
+    db.reset();  // the round walks what it kept: nothing holds the schedule meanwhile
     platform::SaveSetting(schedule::kSettingsApp, schedule::kOptionsSection,
                           schedule::kLastRoundKey, roundStamp(now));
 
     // A round begins.
     round_all_ok = true;
-    qint64 count = missed.size();
-    for (platform::Recordset rows = today; !rows.atEnd(); rows.MoveNext())
-        count += schedule::countHour(rows.text(QStringLiteral("HORA")), current_hour);
-    view_->roundBegins(count);
+    view_->roundBegins(count + missed.size());
 
     transfer_started = false;
-    catch_up_rows = missed;
+    catch_up_rows = std::move(missed);
     catch_up_next = 0;
-    due_rows = today;
-    if (!inCatchUp()) skipToFirstDue();
+    due_rows = std::move(due);
+    passed_after = std::move(passedAfter);
+    due_next = 0;
+    passes_left = 0;
     if (walkDone()) {  // nothing due this hour
         view_->roundFinished(true);
         emit roundEnded(true);
         return true;
     }
+    running_ = true;
     startFirstDownload();
     return true;
 }
 
-Round::WalkRow Round::walkRow(const platform::Recordset& rows) {
-    return {rows.text(QStringLiteral("HORA")), rows.text(QStringLiteral("ORIGEN")),
-            rows.text(QStringLiteral("DESTINO")), rows.text(QStringLiteral("SOBREESCRIBIR"))};
-}
-
 // The rows due in the hours missed since the last round recorded, each once,
 // by hour and then as stored. A row due this hour as well is left to this
-// hour's walk.
+// hour's walk. Only the rows fetched are kept.
 QList<Round::WalkRow> Round::missedRows(platform::Database& db, const QDateTime& now,
-                                        const platform::Recordset& today, const QString& hour) {
+                                        const QList<WalkRow>& dueNowRows) {
     const QList<MissedHour> hours =
         missedHours(platform::GetSetting(schedule::kSettingsApp, schedule::kOptionsSection,
                                          schedule::kLastRoundKey),
                     now);
-    QList<WalkRow> dueNow;
-    for (platform::Recordset rows = today; !rows.atEnd(); rows.MoveNext())
-        if (schedule::containsHour(rows.text(QStringLiteral("HORA")), hour))
-            dueNow.append(walkRow(rows));
-    QHash<int, QList<WalkRow>> ofDay;
-    QList<WalkRow> missed;
+    const QSet<WalkRow> dueNow(dueNowRows.cbegin(), dueNowRows.cend());
+    QHash<int, QList<WalkRow>> ofDay;  // per weekday, its rows due in one of its missed hours
     for (const MissedHour& past : hours) {
-        if (!ofDay.contains(past.weekday)) {
-            QList<WalkRow>& rows = ofDay[past.weekday];
-            for (platform::Recordset day = schedule::onDay(db, past.weekday); !day.atEnd();
-                 day.MoveNext())
-                rows.append(walkRow(day));
-        }
-        for (const WalkRow& row : ofDay[past.weekday])
-            if (schedule::containsHour(row.hora, past.hour) && !missed.contains(row) &&
-                !dueNow.contains(row))
-                missed.append(row);
+        if (ofDay.contains(past.weekday)) continue;
+        QStringList dayHours;
+        for (const MissedHour& other : hours)
+            if (other.weekday == past.weekday) dayHours << other.hour;
+        QList<WalkRow>& rows = ofDay[past.weekday];
+        schedule::forEachOnDay(
+            db, past.weekday,
+            [&dayHours](const QString& hora) {
+                for (const QString& hour : dayHours)
+                    if (schedule::containsHour(hora, hour)) return true;
+                return false;
+            },
+            [&](WalkRow&& row) {
+                if (!dueNow.contains(row)) rows.append(std::move(row));
+            });
     }
+    QList<WalkRow> missed;
+    QSet<WalkRow> taken;
+    for (const MissedHour& past : hours)
+        for (const WalkRow& row : ofDay[past.weekday])
+            if (schedule::containsHour(row.hora, past.hour) && !taken.contains(row)) {
+                taken.insert(row);
+                missed.append(row);
+            }
     return missed;
 }
 
 Round::WalkRow Round::rowHere() const {
-    return inCatchUp() ? catch_up_rows[catch_up_next] : walkRow(due_rows);
-}
-
-// Rows of this hour's walk before the first one due are passed over silently.
-void Round::skipToFirstDue() {
-    while (!due_rows.atEnd() &&
-           !schedule::containsHour(due_rows.text(QStringLiteral("HORA")), current_hour))
-        due_rows.MoveNext();
+    if (inCatchUp()) return catch_up_rows[catch_up_next];
+    if (passingOver()) return {};
+    return due_rows[due_next];
 }
 
 void Round::startFirstDownload() {
@@ -146,7 +159,6 @@ void Round::startFirstDownload() {
     keep_copies_flag = row.sobreescribir;
     view_->downloadStarts(job_number, current_address, target_path);
     bytes_received = 0;
-    round_finished = false;
     try {
         issueRequest();
     } catch (...) {
@@ -172,7 +184,7 @@ void Round::busca_base_datos() {
     keep_copies_flag = row.sobreescribir;
     view_->statusChanged(QStringLiteral("Connecting..."));
 
-    if (inCatchUp() || schedule::containsHour(row.hora, current_hour)) {
+    if (!passingOver()) {
         transfer_started = true;
         current_address = row.origen;
         target_path = row.destino;
@@ -197,7 +209,7 @@ void Round::issueRequest() {
 }
 
 bool Round::Inet1_StateChanged(int State) {
-    if (round_finished) return false;
+    if (!running_) return false;
     switch (State) {
         case platform::Inet::icConnecting:
             view_->connecting();
@@ -227,6 +239,7 @@ bool Round::Inet1_StateChanged(int State) {
 }
 
 void Round::stop() {
+    running_ = false;
     Inet1->Cancel();
     page_.reset();
 }
@@ -454,15 +467,17 @@ void Round::errorPath() {
 void Round::nextRow() {
     if (inCatchUp()) {
         ++catch_up_next;
-        if (!inCatchUp()) skipToFirstDue();
-    } else if (!due_rows.atEnd()) {
-        due_rows.MoveNext();
+    } else if (passingOver()) {
+        --passes_left;
+    } else if (due_next < due_rows.size()) {
+        passes_left = passed_after[due_next];
+        ++due_next;
     }
     busca_base_datos();
 }
 
 void Round::endRound(bool allOk) {
-    round_finished = true;
+    running_ = false;
     view_->roundFinished(allOk);
     emit roundEnded(allOk);
 }

@@ -11,6 +11,7 @@
 #include "platform/database.h"
 #include "platform/files.h"
 #include "platform/inet.h"
+#include "schedule/schedule.h"
 #include "engine/rules/picturescan.h"
 
 // The round engine: at each new hour it walks the rows due, fetches each page
@@ -53,6 +54,8 @@ public:
     virtual void roundFinished(bool /*allOk*/) {}
 };
 
+// One round at a time, driven by the Scheduler, which owns the transfer
+// controls and routes the page control's states here.
 class Round : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +65,9 @@ public:
     ~Round() override;
 
     void setView(RoundView* view) { view_ = view ? view : &silent_; }
+    void setLogEnabled(bool on) { log_enabled = on ? 1 : 0; }
+    void setCatchUp(bool on) { catch_up_enabled = on; }
+    void setKeptLinkBytes(qint64 bytes) { kept_link_bytes = bytes; }
 
     // A tick of the scheduler: opens the schedule and reads the hour of now.
     // At a new hour the round of the rows due now begins, and its hour is
@@ -79,45 +85,28 @@ public:
     // Cancels the page request still running; the round goes no further.
     void stop();
 
-    // State of the round
-    std::unique_ptr<platform::Database> schedule_db;
-    platform::Recordset due_rows;
-    QString previous_hour;  // the hour code of the tick before
-    QString current_hour;
-    bool round_finished = false;
-    bool transfer_started = false;
-    qint64 job_number = 0;
-    QString current_address;
-    QString target_path;
-    QString keep_copies_flag;
-    qint64 bytes_received = 0;
-    int log_enabled = 0;
-    bool catch_up_enabled = false;
-    bool round_all_ok = true;  // every download started in this round ended "OK"
-    // Picture links found while a page arrives are kept up to about this much
-    // memory; the links of a page with more are found by reading it again.
-    qint64 kept_link_bytes = 4 * 1024 * 1024;
+    bool running() const { return running_; }
+    bool logEnabled() const { return log_enabled == 1; }
+    bool catchUpEnabled() const { return catch_up_enabled; }
+    QString currentHour() const { return current_hour; }
+    QString previousHour() const { return previous_hour; }
+    qint64 bytesReceived() const { return bytes_received; }
 
 signals:
     // The round begun by a tick is over: its rows are exhausted, or none was due.
     void roundEnded(bool allOk);
 
 private:
-    // One row of a walk, as its fields read.
-    struct WalkRow {
-        QString hora;
-        QString origen;
-        QString destino;
-        QString sobreescribir;
-        bool operator==(const WalkRow&) const = default;
-    };
-    static WalkRow walkRow(const platform::Recordset& rows);
+    using WalkRow = schedule::RoundRow;
     QList<WalkRow> missedRows(platform::Database& db, const QDateTime& now,
-                              const platform::Recordset& today, const QString& hour);
+                              const QList<WalkRow>& dueNowRows);
     bool inCatchUp() const { return catch_up_next < catch_up_rows.size(); }
-    bool walkDone() const { return !inCatchUp() && due_rows.atEnd(); }
+    // The row here is one of this hour's rows passed over, not due.
+    bool passingOver() const { return !inCatchUp() && passes_left > 0; }
+    bool walkDone() const {
+        return !inCatchUp() && passes_left == 0 && due_next == due_rows.size();
+    }
     WalkRow rowHere() const;
-    void skipToFirstDue();
     void startFirstDownload();
     void busca_base_datos();
     void issueRequest();
@@ -136,6 +125,29 @@ private:
 
     platform::Inet* Inet1;
     platform::Inet* Inet2;
+
+    // State of the round. It walks what the schedule held when it began,
+    // keeping only the rows it fetches: the rows of missed hours, then this
+    // hour's rows due, each followed by as many rows of today not due as the
+    // schedule held after it (each of those walked by a request that fails at
+    // once). Rows before the first one due are passed over silently.
+    QList<WalkRow> due_rows;
+    QList<qint64> passed_after;  // per due row
+    qsizetype due_next = 0;      // the due row here, or next after the passes
+    qint64 passes_left = 0;
+    QString previous_hour;  // the hour code of the tick before
+    QString current_hour;
+    bool running_ = false;  // a round begun by a tick has rows left to walk
+    bool transfer_started = false;
+    qint64 job_number = 0;
+    QString current_address;
+    QString target_path;
+    QString keep_copies_flag;
+    qint64 bytes_received = 0;
+    int log_enabled = 0;
+    bool catch_up_enabled = false;
+    bool round_all_ok = true;  // every download started in this round ended "OK"
+    qint64 kept_link_bytes = 4 * 1024 * 1024;
     // Rows of missed hours, walked before the rows of this hour.
     QList<WalkRow> catch_up_rows;
     qsizetype catch_up_next = 0;

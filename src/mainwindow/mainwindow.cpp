@@ -67,14 +67,10 @@ QLabel* caption(const QString& text, QWidget* parent) {
 MainWindow::MainWindow() {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("KAVO"));
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(5000);
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
-    Inet1 = new platform::Inet(this);
-    Inet2 = new platform::Inet(this);
-    round = new engine::Round(Inet1, Inet2, this);
-    round->setView(this);
+    scheduler = new engine::Scheduler(this);
+    scheduler->setView(this);
     numerodia = new QDateEdit(this);
     numerodia->hide();
     oldhora = new QLineEdit(this);
@@ -128,9 +124,13 @@ MainWindow::MainWindow() {
     Label11 = caption(QStringLiteral("Current site downloaded pics:"), this);
     buildLayout();
 
-    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
     connect(Timer2, &QTimer::timeout, this, &MainWindow::Timer2_Timer);
-    connect(Inet1, &platform::Inet::StateChanged, this, &MainWindow::Inet1_StateChanged);
+    connect(scheduler, &engine::Scheduler::tickBegins, this, &MainWindow::tickBegins);
+    connect(scheduler, &engine::Scheduler::tickEnded, this, &MainWindow::tickEnded);
+    connect(scheduler, &engine::Scheduler::scheduleBusy, this,
+            [this] { Label7[1]->setText(engine::kScheduleBusy); });
+    connect(scheduler, &engine::Scheduler::failed, this,
+            [this] { fatal(engine::kNoConnection); });
     // A tick set by the program clicks as a user's tick does; the load swallows its own.
     connect(Check1, &QCheckBox::toggled, this, &MainWindow::Check1_Click);
     connect(Check2, &QCheckBox::toggled, this, &MainWindow::Check2_Click);
@@ -232,7 +232,6 @@ void MainWindow::buildLayout() {
 void MainWindow::Form_Load() {
     hide();
     first_tick_done = false;
-    round->round_finished = false;
     last_received_kb = 0;
     ignore_log_click = false;
     ignore_bar_click = false;
@@ -246,7 +245,6 @@ void MainWindow::Form_Load() {
     }
 
     if (schedule::settingIsOn(kDebugSection, kLogKey)) {
-        round->log_enabled = 1;
         ignore_log_click = true;
         Check1->setChecked(true);
     }
@@ -257,7 +255,6 @@ void MainWindow::Form_Load() {
     }
 
     if (schedule::settingIsOn(kOptionsSection, kCatchUpKey)) {
-        round->catch_up_enabled = true;
         ignore_catchup_click = true;
         Check4->setChecked(true);
     }
@@ -265,13 +262,13 @@ void MainWindow::Form_Load() {
     if (schedule::needsCreation()) crear_base(QStringLiteral("Bdatos"));
     if (fatal_failure) return;
 
-    Timer1->start();
+    scheduler->start();  // it reads the settings of its rounds itself
     Timer2->start();
 }
 
 void MainWindow::crear_base(const QString& P_NOMBRE_BASE) {
     try {
-        round->schedule_db = schedule::create(P_NOMBRE_BASE);
+        schedule::create(P_NOMBRE_BASE);
     } catch (const std::exception&) {
         fatal(engine::kCannotBuildSchedule);
     }
@@ -281,9 +278,8 @@ void MainWindow::crear_base(const QString& P_NOMBRE_BASE) {
 // user closes the message.
 void MainWindow::fatal(const QString& message) {
     fatal_failure = true;
-    Timer1->stop();
+    scheduler->stop();
     Timer2->stop();
-    round->stop();
     ShowMessage(message);
     Registry::instance().unloadAllExcept(win<MessageWindow>());
     emit fatalFailure();
@@ -340,7 +336,7 @@ void MainWindow::Check3_Click() {
 
 // Catch-up counts from the next round on.
 void MainWindow::Check4_Click() {
-    round->catch_up_enabled = Check4->isChecked();
+    scheduler->setCatchUp(Check4->isChecked());
     toggleSetting(ignore_catchup_click, Check4, kOptionsSection, kCatchUpKey,
                   QStringLiteral("KV will download what it missed while off at the next hour"),
                   QStringLiteral("KV will not download what it missed while off any more"));
@@ -372,9 +368,8 @@ void MainWindow::Label10_Click() {
 }
 
 void MainWindow::Form_Unload() {
-    Timer1->stop();
+    scheduler->stop();
     Timer2->stop();
-    round->stop();
     Registry::instance().unload<NewGalleryWindow>();
     Registry::instance().unload<UpdateGalleryWindow>();
 }

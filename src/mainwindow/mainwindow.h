@@ -16,11 +16,12 @@
 #include "controls/glyphlabel.h"
 #include "controls/imagebutton.h"
 #include "engine/round.h"
-#include "platform/inet.h"
+#include "engine/scheduler.h"
 
-// The main window: start-up, the scheduler's tick and the view of its rounds
-// (status, sizes, speed, lists, progress, the drop bar's growth). The rounds
-// themselves are the engine's. It starts hidden.
+// The main window: start-up and the view of the scheduler's ticks and rounds
+// (status, sizes, speed, lists, progress, the drop bar's growth). When rounds
+// run is the scheduler's business; this window shows what it reports. It
+// starts hidden.
 class MainWindow : public KavoWindow, public engine::RoundView {
     Q_OBJECT
 public:
@@ -28,10 +29,7 @@ public:
     ~MainWindow() override;
 
     // Controls
-    QTimer* Timer1 = nullptr;              // 5000 ms, scheduler tick
     QTimer* Timer2 = nullptr;              // 1000 ms, speed display
-    platform::Inet* Inet1 = nullptr;       // page requests
-    platform::Inet* Inet2 = nullptr;       // pictures
     QDateEdit* numerodia = nullptr;        // hidden calendar: today's weekday
     QLineEdit* oldhora = nullptr;          // hidden: hour code of the tick before
     QListWidget* List1 = nullptr;          // addresses handled this round
@@ -63,7 +61,7 @@ public:
     QLabel* Label2 = nullptr;       // "Target path:"
     QLabel* Label11 = nullptr;      // "Current site downloaded pics:"
 
-    engine::Round* round = nullptr;  // the rounds this window shows
+    engine::Scheduler* scheduler = nullptr;  // the ticks and rounds this window shows
 
     // State
     bool first_tick_done = false;
@@ -87,11 +85,13 @@ public:
     void Image5_Click();
     void Image6_Click();
     void Label10_Click();
-    void Timer1_Timer();
     void Timer2_Timer();
-    void Inet1_StateChanged(int State);
     void crear_base(const QString& P_NOMBRE_BASE);
     void Form_Unload() override;
+
+    // What a tick shows: the clock, and the hour it looked at.
+    void tickBegins(const QDateTime& now);
+    void tickEnded(const QString& previousHour);
 
     // What a round shows as it goes.
     void roundBegins(qint64 dueDownloads) override;
@@ -106,11 +106,8 @@ public:
     void picturesReceived(qint64 bytes) override;
     void pictureSaved(qint64 number, qint64 bytes) override;
     void rowEnded(engine::RowEnd how) override;
-    void roundFinished(bool allOk) override;
 
 signals:
-    // The round begun by a tick is over: its rows are exhausted, or none was due.
-    void roundEnded(bool allOk);
     // Creation of the database or a tick failed: the message is shown and every
     // other window unloaded.
     void fatalFailure();

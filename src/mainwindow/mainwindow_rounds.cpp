@@ -1,5 +1,5 @@
-// MainWindow's scheduler: the tick that hands each new hour to the round engine,
-// and what the window shows as the rows of a round start and end.
+// What the main window shows of the scheduler: each tick, and the rows of a
+// round as they start and end.
 #include <algorithm>
 
 #include "windows/registry.h"
@@ -13,37 +13,24 @@
 #include "mainwindow/mainwindow.h"
 #include "schedule/hours.h"
 
-void MainWindow::Timer1_Timer() {
-    try {
-        if (!first_tick_done) {
-            const QString constraint = platform::GetSetting(
-                schedule::kSettingsApp, schedule::kDebugSection, schedule::kNoticeKey);
-            if (!schedule::readsAsNumber(constraint, 0)) win<StartNotice>()->setVisible(true);
-            win<DropBar>()->setVisible(true);
-            first_tick_done = true;
-        }
-        ProgressBar1->hide();
-        ProgressBar2->hide();
-        const QDateTime now = platform::Clock::now();
-        Label7[2]->setText(QStringLiteral("Date ") + platform::Clock::shortDate(now) +
-                           QStringLiteral(" Time ") + platform::Clock::longTime(now));
-        numerodia->setDate(now.date());
-        ProgressBar1->setValue(0);
-        Label7[1]->setText(QStringLiteral("Waiting for the next hour downloads..."));
-        round->tick(now);
-        oldhora->setText(round->previous_hour);
-    } catch (const platform::DbBusy&) {
-        // Another program holds the schedule for now: this hour waits for the next tick.
-        Label7[1]->setText(engine::kScheduleBusy);
-    } catch (...) {
-        fatal(engine::kNoConnection);
+void MainWindow::tickBegins(const QDateTime& now) {
+    if (!first_tick_done) {
+        const QString constraint = platform::GetSetting(
+            schedule::kSettingsApp, schedule::kDebugSection, schedule::kNoticeKey);
+        if (!schedule::readsAsNumber(constraint, 0)) win<StartNotice>()->setVisible(true);
+        win<DropBar>()->setVisible(true);
+        first_tick_done = true;
     }
+    ProgressBar1->hide();
+    ProgressBar2->hide();
+    Label7[2]->setText(QStringLiteral("Date ") + platform::Clock::shortDate(now) +
+                       QStringLiteral(" Time ") + platform::Clock::longTime(now));
+    numerodia->setDate(now.date());
+    ProgressBar1->setValue(0);
+    Label7[1]->setText(QStringLiteral("Waiting for the next hour downloads..."));
 }
 
-void MainWindow::Inet1_StateChanged(int State) {
-    Timer1->stop();
-    if (!round->Inet1_StateChanged(State)) Timer1->start();
-}
+void MainWindow::tickEnded(const QString& previousHour) { oldhora->setText(previousHour); }
 
 void MainWindow::roundBegins(qint64 dueDownloads) {
     ProgressBar1->setMinimum(0);
@@ -64,7 +51,6 @@ void MainWindow::downloadStarts(qint64 job, const QString& address, const QStrin
     List2->addItem(job == 1 ? QStringLiteral("ACTUAL") : QStringLiteral("CURRENT"));
     if (job != 1) Label7[1]->setText(QStringLiteral("Opening stream from ") + address);
     win<DropBar>()->growForTransfer();
-    Timer1->stop();
 }
 
 void MainWindow::downloadRequested(qint64 job) {
@@ -82,7 +68,6 @@ void MainWindow::connecting() {
 }
 
 void MainWindow::rowEnded(engine::RowEnd how) {
-    Timer1->stop();
     picture_arriving = false;
     switch (how) {
         case engine::RowEnd::Ok:
@@ -100,9 +85,4 @@ void MainWindow::rowEnded(engine::RowEnd how) {
             win<DropBar>()->shrinkAfterTransfer(true);
             return;
     }
-}
-
-void MainWindow::roundFinished(bool allOk) {
-    Timer1->start();
-    emit roundEnded(allOk);
 }

@@ -25,7 +25,6 @@ void MainWindow::Timer2_Timer() {
 }
 
 void MainWindow::pageOpened(const QString& target, std::optional<qint64> wholeSize) {
-    Timer1->stop();
     ProgressBar2->setValue(0);
     if (!wholeSize) ProgressBar2->hide();
     ProgressBar2->setMaximum(progressValue(qMax<qint64>(1, wholeSize.value_or(2) / 1024)));

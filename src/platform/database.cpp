@@ -111,7 +111,15 @@ QVariant columnValue(sqlite3_stmt* stmt, int column) {
     }
 }
 
+QString textOf(const QVariant& value) {
+    if (value.isNull()) return QString();
+    if (value.typeId() == QMetaType::Double) return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}
+
 }  // namespace
+
+QString RowReader::text(int column) const { return textOf(columnValue(stmt_, column)); }
 
 void Recordset::MoveNext() {
     if (atEnd()) throw DbError("MoveNext past the last row");
@@ -127,12 +135,7 @@ QVariant Recordset::field(const QString& name) const {
     return rows_[position_][column];
 }
 
-QString Recordset::text(const QString& name) const {
-    const QVariant value = field(name);
-    if (value.isNull()) return QString();
-    if (value.typeId() == QMetaType::Double) return QString::number(value.toDouble(), 'g', 15);
-    return value.toString();
-}
+QString Recordset::text(const QString& name) const { return textOf(field(name)); }
 
 Database::Database(sqlite3* handle, int busyTimeoutMs) : db_(handle) {
     sqlite3_busy_timeout(db_, busyTimeoutMs);
@@ -245,6 +248,15 @@ Recordset Database::OpenRecordset(const QString& sql, const QVariantList& params
     }
     if (rc != SQLITE_DONE) fail(db_, sql);
     return rs;
+}
+
+void Database::ForEachRow(const QString& sql, const QVariantList& params,
+                          const std::function<void(const RowReader&)>& take) {
+    Statement stmt = prepare(db_, sql, params);
+    const RowReader row(stmt.get());
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) take(row);
+    if (rc != SQLITE_DONE) fail(db_, sql);
 }
 
 }  // namespace platform

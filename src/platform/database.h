@@ -4,10 +4,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The schedule's database engine: an SQLite 3 file reached through its C API.
 // Every failure throws DbError. Text values typed by the user are always bound
@@ -53,6 +55,18 @@ private:
     qsizetype position_ = 0;
 };
 
+// The row a statement stands on while Database::ForEachRow hands it over:
+// values are read by column number, only those asked for.
+class RowReader {
+public:
+    QString text(int column) const;  // as Recordset::text reads it ("" for NULL)
+
+private:
+    friend class Database;
+    explicit RowReader(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    sqlite3_stmt* stmt_;
+};
+
 class Database {
 public:
     ~Database();
@@ -75,6 +89,11 @@ public:
 
     int Execute(const QString& sql, const QVariantList& params = {});  // rows changed
     Recordset OpenRecordset(const QString& sql, const QVariantList& params = {});
+    // Every row of a query handed over one at a time and not kept: for reading
+    // a large table without holding it. The statement is finalized before this
+    // returns or throws, so nothing is locked afterwards.
+    void ForEachRow(const QString& sql, const QVariantList& params,
+                    const std::function<void(const RowReader&)>& take);
 
 private:
     Database(sqlite3* handle, int busyTimeoutMs);

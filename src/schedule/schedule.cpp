@@ -102,17 +102,24 @@ std::optional<Row> find(Database& db, const QString& address) {
     return rowAt(rows);
 }
 
-platform::Recordset onDay(Database& db, int weekday) {
+void forEachOnDay(Database& db, int weekday, const std::function<bool(const QString& hora)>& wanted,
+                  const std::function<void(RoundRow&& row)>& take) {
     // The column comes from the fixed table, never from input.
     const QString column = schedule::dayName(weekday);
-    return db.OpenRecordset(QStringLiteral("SELECT * FROM URL_COPY WHERE ") + column +
-                            QStringLiteral(" = 1"));
+    db.ForEachRow(QStringLiteral("SELECT HORA, ORIGEN, DESTINO, SOBREESCRIBIR FROM URL_COPY WHERE ") +
+                      column + QStringLiteral(" = 1"),
+                  {}, [&](const platform::RowReader& row) {
+                      QString hora = row.text(0);
+                      if (!wanted(hora)) return;
+                      take({row.text(1), row.text(2), row.text(3), std::move(hora)});
+                  });
 }
 
 QList<Row> dueAt(Database& db, int weekday, const QString& hourCode) {
     QList<Row> due;
-    for (const Row& row : rowsOf(onDay(db, weekday)))
-        if (schedule::containsHour(row.hora, hourCode)) due.append(row);
+    for (const Row& row : all(db))
+        if (row.days[(weekday + 5) % 7] == 1 && schedule::containsHour(row.hora, hourCode))
+            due.append(row);
     return due;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <array>
 #include <memory>
 #include <optional>
@@ -79,9 +81,23 @@ int remove(platform::Database& db, const QString& address);
 QList<Row> all(platform::Database& db);
 // The first row stored under an address, none when there is none.
 std::optional<Row> find(platform::Database& db, const QString& address);
-// The rows of a weekday (1 Sunday ... 7 Saturday), in stored order, as a
-// snapshot to walk; its fields are those of Row by their column names.
-platform::Recordset onDay(platform::Database& db, int weekday);
+// What a round keeps of a row it will fetch, its fields as text.
+struct RoundRow {
+    QString origen;
+    QString destino;
+    QString sobreescribir;
+    QString hora;
+    bool operator==(const RoundRow&) const = default;
+};
+inline size_t qHash(const RoundRow& row, size_t seed = 0) {
+    return qHashMulti(seed, row.origen, row.destino, row.sobreescribir, row.hora);
+}
+// The rows of a weekday (1 Sunday ... 7 Saturday), in stored order, one at a
+// time and none kept: wanted sees the hours of each, and only the rows it
+// wants are read whole and handed to take.
+void forEachOnDay(platform::Database& db, int weekday,
+                  const std::function<bool(const QString& hora)>& wanted,
+                  const std::function<void(RoundRow&& row)>& take);
 // The rows due on a weekday at an hour code ("00" ... "23").
 QList<Row> dueAt(platform::Database& db, int weekday, const QString& hourCode);
 Row rowAt(const platform::Recordset& rows);  // the row a recordset stands on

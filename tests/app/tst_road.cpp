@@ -187,7 +187,7 @@ private slots:
 
         // A tick still within 09:xx starts no round.
         Clock::setFixed(mondayAt(9, 59));
-        main->Timer1_Timer();
+        main->scheduler->tick();
         QVERIFY(server_->requests().isEmpty());
 
         // 10:00: the page is fetched, then its pictures, saved by their place on the page.

@@ -27,7 +27,7 @@ bool showsWhole(const DropBar* bar, const QWidget* control) {
 
 }  // namespace
 
-class TestDialog4 : public QObject {
+class TestDropBar : public QObject {
     Q_OBJECT
 private:
     DropBar* shownBar() {
@@ -388,13 +388,13 @@ private slots:
         MainWindow* main = win<MainWindow>();
         const QString url =
             QStringLiteral("http://127.0.0.1:%1/slow.html").arg(server.serverPort());
-        QVERIFY_THROWS_NO_EXCEPTION(main->Inet1->Execute(url, QStringLiteral("GET ") + url));
+        QVERIFY_THROWS_NO_EXCEPTION(main->scheduler->pages()->Execute(url, QStringLiteral("GET ") + url));
         QTRY_VERIFY(peer);
-        QVERIFY(main->Inet1->StillExecuting());
-        QSignalSpy states(main->Inet1, &platform::Inet::StateChanged);
+        QVERIFY(main->scheduler->pages()->StillExecuting());
+        QSignalSpy states(main->scheduler->pages(), &platform::Inet::StateChanged);
 
         QTest::mouseClick(bar->Label6, Qt::LeftButton);
-        QVERIFY(!main->Inet1->StillExecuting());
+        QVERIFY(!main->scheduler->pages()->StillExecuting());
         // The server sees the connection closed, and no completion is reported.
         QTRY_VERIFY(!peer || peer->state() == QAbstractSocket::UnconnectedState);
         QVERIFY(!states.contains(QVariantList{12}));
@@ -402,5 +402,5 @@ private slots:
     }
 };
 
-KAVO_TEST_MAIN(TestDialog4)
+KAVO_TEST_MAIN(TestDropBar)
 #include "tst_dropbar.moc"

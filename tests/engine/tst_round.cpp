@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "engine/round.h"
+#include "engine/scheduler.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/inet.h"
@@ -77,21 +78,18 @@ void setSetting(const QString& key, const QString& value) {
     platform::SaveSetting(schedule::kSettingsApp, schedule::kOptionsSection, key, value);
 }
 
-// A round of the engine alone, its page requests routed as the windows route them.
+// The rounds of the core scheduler, without any window, the log on.
 struct Engine {
-    platform::Inet pages, pictures;
-    engine::Round round{&pages, &pictures};
+    engine::Scheduler scheduler;
     Recorder recorder;
     Engine() {
-        round.log_enabled = 1;
-        round.setView(&recorder);
-        QObject::connect(&pages, &platform::Inet::StateChanged, &round,
-                         [this](int state) { round.Inet1_StateChanged(state); });
+        scheduler.setLogEnabled(true);
+        scheduler.setView(&recorder);
     }
     // A tick at now, then the event loop until its round has ended.
     std::optional<bool> runRound() {
-        QSignalSpy ended(&round, &engine::Round::roundEnded);
-        round.tick(Clock::now());
+        QSignalSpy ended(&scheduler, &engine::Scheduler::roundEnded);
+        scheduler.tick();
         if (ended.isEmpty() && !ended.wait(30000)) return std::nullopt;
         return ended.first().first().toBool();
     }
@@ -132,19 +130,17 @@ private slots:
         writeFile("rows\\kept\\page.htm", "the earlier copy");
         writeFile("rows\\gone\\page.htm", "the earlier gone page");
 
-        platform::Inet pages, pictures;
-        engine::Round round(&pages, &pictures);
-        round.log_enabled = 1;
+        engine::Scheduler scheduler;
+        scheduler.setLogEnabled(true);
         Recorder recorder;
-        round.setView(&recorder);
-        connect(&pages, &platform::Inet::StateChanged, &round,
-                [&round](int state) { round.Inet1_StateChanged(state); });
-        QSignalSpy ended(&round, &engine::Round::roundEnded);
+        scheduler.setView(&recorder);
+        QSignalSpy ended(&scheduler, &engine::Scheduler::roundEnded);
 
-        QVERIFY(round.tick(Clock::now()));
+        QCOMPARE(scheduler.tick(), engine::Scheduler::Tick::RoundBegun);
         QVERIFY(ended.wait(30000));
         QCOMPARE(ended.first().first().toBool(), false);
-        QVERIFY(!round.tick(Clock::now()));  // the same hour again: no second round
+        // the same hour again: no second round
+        QCOMPARE(scheduler.tick(), engine::Scheduler::Tick::SameHour);
 
         QCOMPARE(fileBytes("rows\\g\\page.htm"), gallery);
         QCOMPARE(fileBytes("rows\\g\\page.htm1.jpg"), QByteArray("picture a"));
@@ -207,7 +203,7 @@ private slots:
         } view;
         view.to = second;
         Engine e;
-        e.round.setView(&view);
+        e.scheduler.setView(&view);
         QCOMPARE(e.runRound(), std::optional<bool>(true));
 
         QCOMPARE(sandbox::entriesOf(first), names);
@@ -268,10 +264,9 @@ private slots:
         auto db = schedule::create(QStringLiteral("Bdatos"));
         schedule::insert(*db, row("http://127.0.0.1:9/x.htm", "x.htm", "23"));
         db.reset();
-        platform::Inet pages, pictures;
-        engine::Round round(&pages, &pictures);
-        QSignalSpy ended(&round, &engine::Round::roundEnded);
-        QVERIFY(round.tick(Clock::now()));
+        engine::Scheduler scheduler;
+        QSignalSpy ended(&scheduler, &engine::Scheduler::roundEnded);
+        QCOMPARE(scheduler.tick(), engine::Scheduler::Tick::RoundBegun);
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.first().first().toBool(), true);
         QVERIFY(!QFileInfo::exists(QStringLiteral("downloads.log")));
@@ -332,7 +327,7 @@ private slots:
         if (!lastRound.isNull()) setSetting("LastRound", lastRound);
 
         Engine e;
-        e.round.catch_up_enabled = catchUp == "1";
+        e.scheduler.setCatchUp(catchUp == "1");
         QCOMPARE(e.runRound(), std::optional<bool>(true));
         QCOMPARE(server.requests(), fetched);
         QStringList steps;
@@ -353,7 +348,7 @@ private slots:
         QCOMPARE(setting("LastRound"), QStringLiteral("08/01/2024 10"));
 
         // The next tick of the same hour starts nothing; the next hour catches nothing up.
-        QVERIFY(!e.round.tick(Clock::now()));
+        QCOMPARE(e.scheduler.tick(), engine::Scheduler::Tick::SameHour);
         Clock::setFixed(kMondayTen.addSecs(3600));
         server.clearRequests();
         QCOMPARE(e.runRound(), std::optional<bool>(true));
@@ -449,7 +444,7 @@ private slots:
         QVERIFY(lock.locked());
         QElapsedTimer waited;
         waited.start();
-        QVERIFY_THROWS_EXCEPTION(platform::DbBusy, e.round.tick(Clock::now()));
+        QCOMPARE(e.scheduler.tick(), engine::Scheduler::Tick::ScheduleBusy);
         QVERIFY2(waited.elapsed() < 2000, qPrintable(QString::number(waited.elapsed())));
         QCOMPARE(setting("LastRound"), QStringLiteral("08/01/2024 09"));
         QCOMPARE(server.requests(), QStringList{});
@@ -465,13 +460,7 @@ private slots:
         schedule::create(QStringLiteral("Bdatos")).reset();
         writeFile("Bdatos.mdb", QByteArray(4096, 'x'));
         Engine e;
-        try {
-            e.round.tick(Clock::now());
-            QFAIL("the tick went on");
-        } catch (const platform::DbBusy&) {
-            QFAIL("taken for a busy schedule");
-        } catch (const platform::DbError&) {
-        }
+        QCOMPARE(e.scheduler.tick(), engine::Scheduler::Tick::Failed);
     }
 };
 

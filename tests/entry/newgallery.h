@@ -40,7 +40,7 @@ inline QList<QStringList> rows() {
 }
 
 // As the add button opens it: shown, the hours offered.
-inline NewGalleryWindow* openForm2() {
+inline NewGalleryWindow* openNewGallery() {
     NewGalleryWindow* form = win<NewGalleryWindow>();
     form->show();
     form->selectors->Fill();

@@ -7,7 +7,7 @@
 using namespace newgallery;
 
 // The prompt after a save in "New gallery" and what each answer leaves.
-class TestDialog6 : public QObject {
+class TestAfterSavePrompt : public QObject {
     Q_OBJECT
 
     // A save that brings the prompt up, leaving the window full of input.
@@ -34,7 +34,7 @@ private slots:
     void cleanup() { Registry::instance().destroyAll(); }
 
     void shownWithTheSaveText() {
-        AfterSavePrompt* prompt = savedOnce(openForm2());
+        AfterSavePrompt* prompt = savedOnce(openNewGallery());
         QVERIFY(prompt);
         QVERIFY(prompt->isVisible());
         QCOMPARE(prompt->Label1->text(), kSaved);
@@ -43,7 +43,7 @@ private slots:
     }
 
     void yesReadiesTheWindowForTheNextDownload() {
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         AfterSavePrompt* prompt = savedOnce(f);
         QVERIFY(prompt);
         QCOMPARE(f->List1->count(), 47);  // one chosen, two fills
@@ -72,7 +72,7 @@ private slots:
 
     void noClosesTheWindowAndItself() {
         win<DropBar>()->datosole->setText("0");
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         QPointer<AfterSavePrompt> prompt = savedOnce(f);
         QVERIFY(prompt);
         prompt->Image3->click();
@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(rows().size(), 1);
         // Next time the window opens as new.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        NewGalleryWindow* again = openForm2();
+        NewGalleryWindow* again = openNewGallery();
         QCOMPARE(again->Text1->text(), QString("http://"));
         QCOMPARE(again->Text2->text(), QString());
         QCOMPARE(texts(again->List1), SelectorSet::hourLabels());
@@ -91,7 +91,7 @@ private slots:
 
     // Closed through its title bar, the prompt leaves the window as it was.
     void titleBarCloseLeavesTheWindowAlone() {
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         AfterSavePrompt* prompt = savedOnce(f);
         QVERIFY(prompt);
         const QString address = f->Text1->text();
@@ -113,7 +113,7 @@ private slots:
     // The window was cancelled while the prompt stayed up: yes has nothing to
     // reset and opens nothing.
     void yesAfterTheWindowWasClosed() {
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         AfterSavePrompt* prompt = savedOnce(f);
         QVERIFY(prompt);
         f->cancelar->click();
@@ -124,5 +124,5 @@ private slots:
     }
 };
 
-KAVO_TEST_MAIN(TestDialog6)
+KAVO_TEST_MAIN(TestAfterSavePrompt)
 #include "tst_aftersaveprompt.moc"

@@ -43,7 +43,7 @@ void setRaw(QLineEdit* box, const QString& text) {
 
 }  // namespace
 
-class TestForm2 : public QObject {
+class TestNewGalleryWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { emptySchedule(); }
@@ -95,7 +95,7 @@ private slots:
     }
     void captionsTickTheirBoxes() {
         QFETCH(int, box);
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         QLabel* const caption = box < 7 ? f->dayCaptions[box] : f->overwriteCaption;
         QCheckBox* const ticked = box < 7 ? dayBoxes(f)[box] : f->Check8;
         QTest::mouseClick(caption, Qt::LeftButton);
@@ -141,7 +141,7 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QString, shown);
         QFETCH(QString, target);
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         f->Text2->setText("C:\\typed\\by hand.htm");
         f->Text1->setText(address);  // as another window sets it
         QCOMPARE(f->Text1->text(), shown);
@@ -149,7 +149,7 @@ private slots:
     }
 
     void typingKeepsThePrefix() {
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         f->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f));
         f->Text1->setFocus();
@@ -169,7 +169,7 @@ private slots:
     // Losing the focus to another control proposes the target again; going to
     // another window does not.
     void lostFocusProposesTheTargetAgain() {
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         f->Text1->setText("http://h.com/a.htm");
         f->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f));
@@ -303,7 +303,7 @@ private slots:
         QVERIFY(QFile::link(QDir::currentPath(), sandbox::home() + "/worklink"));
         platform::SaveSetting("VU 6 Zuzizezu Daru", "debug info", "log", "1");
         const QByteArray settings = sandbox::readBytes(sandbox::settingsFile());
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         f->Text1->setText(address);
         if (f->Text1->text() != address) setRaw(f->Text1, address);
         if (target == "<empty>")
@@ -491,7 +491,7 @@ private slots:
         QFETCH(QStringList, hours);
         QFETCH(QStringList, row);
         QFETCH(QString, folderMade);
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         f->Text1->setText(address);
         if (!target.isEmpty()) f->Text2->setText(target);
         for (int day : days) {
@@ -528,7 +528,7 @@ private slots:
     // Save pressed again while the prompt is up: the hours were read, so the
     // second save stops on the hour message and the prompt stays.
     void secondSaveWhileThePromptIsUp() {
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         f->Text1->setText("http://h.com/p.htm");
         f->Check1->setChecked(true);
         choose(f, "09:00");
@@ -550,7 +550,7 @@ private slots:
 
     // A double click on OK is one save: one row, the prompt, no message.
     void doubleClickOnOkSavesOnce() {
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         f->Text1->setText("http://h.com/p.htm");
         f->Check4->setChecked(true);
         choose(f, "15:00");
@@ -575,7 +575,7 @@ private slots:
         QFETCH(QString, flag);
         QFETCH(bool, prompt);
         win<DropBar>()->datosole->setText(flag);
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         f->Text1->setText("http://h.com/p.htm");
         f->Check2->setChecked(true);
         choose(f, "11:00");
@@ -590,7 +590,7 @@ private slots:
         QPointer<NewGalleryWindow> closed = f;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!closed);
-        NewGalleryWindow* again = openForm2();
+        NewGalleryWindow* again = openNewGallery();
         QCOMPARE(again->Text1->text(), QString("http://"));
         QCOMPARE(again->List1->count(), 24);
         again->Text1->setText("http://h.com/q.htm");
@@ -609,7 +609,7 @@ private slots:
     void closingWithoutSaving() {
         QFETCH(bool, titleBar);
         win<DropBar>()->datosole->setText("1");
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         f->Text1->setText("http://h.com/p.htm");
         f->Check2->setChecked(true);
         choose(f, "11:00");
@@ -687,7 +687,7 @@ private slots:
         QDir().mkpath(ddrive);
         platform::SaveSetting("VU 6 Zuzizezu Daru", "Drives", "D", ddrive);
         const QStringList workBefore = sandbox::entriesOf(QDir::currentPath());
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         if (target == "<empty>")
             f->Text2->clear();
         else
@@ -710,7 +710,7 @@ private slots:
     // The picked file comes back into the target box, and a save stores it.
     void pickedTargetIsSaved() {
         QDir().mkpath(sandbox::home() + "/gal");
-        NewGalleryWindow* f = openForm2();
+        NewGalleryWindow* f = openNewGallery();
         f->Text1->setText("http://h.com/p.htm");
         f->Text2->setText("C:\\gal\\old.htm");
         f->Image18->click();
@@ -725,5 +725,5 @@ private slots:
     }
 };
 
-KAVO_TEST_MAIN(TestForm2)
+KAVO_TEST_MAIN(TestNewGalleryWindow)
 #include "tst_newgallerywindow.moc"

@@ -72,7 +72,7 @@ private slots:
         const QDate monday(2026, 3, 2);
         platform::Clock::setFixed(QDateTime(monday, QTime(hour, 30)));
         MainWindow* form1 = win<MainWindow>();
-        form1->Timer1_Timer();  // the first tick: nothing is due yet
+        form1->scheduler->tick();  // the first tick: nothing is due yet
         form1->add_Click();
         QMap<QString, Expected> expected;
         int rounds = 0, edits = 0;
@@ -86,7 +86,7 @@ private slots:
             form2->Text2->setText(target);
             for (QCheckBox* day : form2->selectors->days()) day->setChecked(true);
             selectHour(form2->List1, i);
-            if (!form1->Timer1->isActive()) ++savesInRounds;
+            if (form1->scheduler->roundRunning()) ++savesInRounds;
             form2->aceptar_Click();
             noMessage("a save");
             QVERIFY(Registry::instance().isLoaded<AfterSavePrompt>());
@@ -97,10 +97,10 @@ private slots:
 
             // A new hour whenever the scheduler is idle: its round fetches the
             // rows of that hour while the saves go on.
-            if (i % 10 == 0 && form1->Timer1->isActive()) {
+            if (i % 10 == 0 && !form1->scheduler->roundRunning()) {
                 hour = (hour + 1) % 24;
                 platform::Clock::setFixed(QDateTime(monday, QTime(hour, 30)));
-                form1->Timer1_Timer();
+                form1->scheduler->tick();
                 ++rounds;
                 noMessage("a scheduler tick");
             }
@@ -112,7 +112,7 @@ private slots:
                 while (edited.contains(row)) row = (row + 1) % i;
                 edited.insert(row);
                 const QString origen = address(row);
-                if (!form1->Timer1->isActive()) ++editsInRounds;
+                if (form1->scheduler->roundRunning()) ++editsInRounds;
                 form1->Image5_Click();  // the maintenance window lists what is stored now
                 UpdateGalleryWindow* form3 = win<UpdateGalleryWindow>();
                 const QList<QListWidgetItem*> found =
@@ -145,7 +145,7 @@ private slots:
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);  // the round goes on
         }
-        QTRY_VERIFY_WITH_TIMEOUT(form1->Timer1->isActive(), 120000);  // the last round ended
+        QTRY_VERIFY_WITH_TIMEOUT(form1->scheduler->isTicking(), 120000);  // the last round ended
         noMessage("the last round");
         QCOMPARE(edits, kEdits);
         QVERIFY(rounds > 10);

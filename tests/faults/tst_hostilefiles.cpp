@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(message(), QString());
         QVERIFY(!form1->Check1->isChecked());
         QVERIFY(!form1->Check2->isChecked());
-        QCOMPARE(form1->round->log_enabled, 0);
+        QVERIFY(!form1->scheduler->logEnabled());
         QVERIFY(QFileInfo::exists(work + "/Bdatos.mdb"));
         Registry::instance().destroyAll();
 
@@ -126,7 +126,7 @@ private slots:
 
         MainWindow* form1 = win<MainWindow>();
         QCOMPARE(message(), QString());
-        form1->Timer1_Timer();
+        form1->scheduler->tick();
         QCOMPARE(message(), kConnectionFailure);
         QVERIFY(!Registry::instance().isLoaded<MainWindow>());
         QCOMPARE(Registry::instance().loadedCount(), 1);  // the message alone

@@ -54,7 +54,7 @@ QStringList sorted(QStringList rows) {
 }
 
 // Fills "New gallery" as a user would and presses OK.
-NewGalleryWindow* saveInForm2(const QString& address, const QString& target) {
+NewGalleryWindow* saveInNewGallery(const QString& address, const QString& target) {
     NewGalleryWindow* form2 = win<NewGalleryWindow>();
     form2->Text1->setText(address);
     form2->Text2->setText(target);
@@ -66,7 +66,7 @@ NewGalleryWindow* saveInForm2(const QString& address, const QString& target) {
 }
 
 // Picks the row of an address in "Update gallery data".
-UpdateGalleryWindow* pickInForm3(const QString& address) {
+UpdateGalleryWindow* pickInUpdateGallery(const QString& address) {
     UpdateGalleryWindow* form3 = win<UpdateGalleryWindow>();
     const QList<QListWidgetItem*> items = form3->List3->findItems(address, Qt::MatchExactly);
     if (items.size() != 1) return nullptr;
@@ -106,7 +106,7 @@ private slots:
     void longTextIsRefusedByNewGallery() {
         QFETCH(QString, address);
         QFETCH(QString, target);
-        NewGalleryWindow* form2 = saveInForm2(address, target);
+        NewGalleryWindow* form2 = saveInNewGallery(address, target);
         QCOMPARE(message(), kPathError);
         QVERIFY(!Registry::instance().isLoaded<AfterSavePrompt>());
         QCOMPARE(form2->Text1->text(), address);
@@ -115,7 +115,7 @@ private slots:
     }
 
     void longTargetIsRefusedByUpdateGalleryData() {
-        UpdateGalleryWindow* form3 = pickInForm3(kNeighbours[0].origen);
+        UpdateGalleryWindow* form3 = pickInUpdateGallery(kNeighbours[0].origen);
         QVERIFY(form3);
         const QString longTarget = "C:\\keep\\" + QString(10000, QLatin1Char('t')) + ".htm";
         form3->Text2->setText(longTarget);
@@ -139,7 +139,7 @@ private slots:
 
         // In the address: stored as typed.
         const QString address = "http://127.0.0.1/" + text;
-        saveInForm2(address, "C:\\sql\\page.htm");
+        saveInNewGallery(address, "C:\\sql\\page.htm");
         QCOMPARE(message(), QString());
         QCOMPARE(win<AfterSavePrompt>()->Label1->text(), kSaved);
         const QString stored = address + "|C:\\sql\\page.htm" + all;
@@ -148,7 +148,7 @@ private slots:
 
         // In the target: stored as typed, or refused by the save's checks.
         const QString target = "C:\\sql\\" + text + ".htm";
-        saveInForm2("http://127.0.0.1/t.htm", target);
+        saveInNewGallery("http://127.0.0.1/t.htm", target);
         QStringList rows = sorted(faults::storedRows(work));
         if (message().isEmpty()) {
             QCOMPARE(win<AfterSavePrompt>()->Label1->text(), kSaved);
@@ -164,7 +164,7 @@ private slots:
             ->Execute("DELETE FROM URL_COPY WHERE ORIGEN = 'http://127.0.0.1/t.htm'");
 
         // The list shows the address as typed; a pick loads that row alone.
-        UpdateGalleryWindow* form3 = pickInForm3(address);
+        UpdateGalleryWindow* form3 = pickInUpdateGallery(address);
         QVERIFY(form3);
         QCOMPARE(form3->Text1->text(), address);
         QCOMPARE(form3->Text2->text(), "C:\\sql\\page.htm");
@@ -187,7 +187,7 @@ private slots:
         Registry::instance().destroyAll();
 
         // A delete by that address removes that row alone.
-        form3 = pickInForm3(address);
+        form3 = pickInUpdateGallery(address);
         QVERIFY(form3);
         form3->Image22_Click();
         QCOMPARE(win<AfterChangePrompt>()->Label1->text(),

@@ -95,7 +95,7 @@ void dismissMessage() {
 }
 
 // Opened as the main window and the drop bar open it.
-UpdateGalleryWindow* openForm3() {
+UpdateGalleryWindow* openUpdateGallery() {
     UpdateGalleryWindow* f = win<UpdateGalleryWindow>();
     f->setVisible(true);
     return f;
@@ -133,7 +133,7 @@ const Row kOther{QStringLiteral("http://other.example/a.htm"), QStringLiteral("C
 
 }  // namespace
 
-class TestForm3 : public QObject {
+class TestUpdateGalleryWindow : public QObject {
     Q_OBJECT
 private slots:
     void init() {
@@ -172,7 +172,7 @@ private slots:
         for (const QString& address : stored)
             insert({address, QStringLiteral("C:\\x\\y.htm"), QStringLiteral("1000000"), 0,
                     QStringLiteral("08")});
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         QCOMPARE(f->windowTitle(), QStringLiteral("Update gallery data"));
         QCOMPARE(texts(f->List3), listed);
         QVERIFY(f->List3->selectedItems().isEmpty());
@@ -199,7 +199,7 @@ private slots:
     }
 
     void captionsAndButtons() {
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         const QList<QPair<QLabel*, QString>> captions = {
             {f->Label1, "Select a download from the list:"},
             {f->Label2, "Save To:"},
@@ -262,7 +262,7 @@ private slots:
         row.destino += QStringLiteral("   ");  // trailing blanks are not shown
         insert(row);
         insert(kOther);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         pick(f, row.origen);
         QVERIFY(f->row_chosen);
         QVERIFY(f->Image26->isEnabled());
@@ -290,7 +290,7 @@ private slots:
     void clickOnThePickedEntryPicksAgain() {
         insert(kGallery);
         insert(kOther);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         pick(f, kGallery.origen);
         f->Text2->setText(QStringLiteral("C:\\edited\\x.htm"));
         setDays(f, QStringLiteral("0000001"));
@@ -313,7 +313,7 @@ private slots:
     }
     void captionsTickTheirBoxes() {
         QFETCH(int, box);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         QLabel* const captions[] = {f->Label14, f->Label15, f->Label16, f->Label17,
                                     f->Label18, f->Label19, f->Label20, f->Label13};
         QCheckBox* const boxes[] = {f->Check9,  f->Check10, f->Check11, f->Check12,
@@ -327,7 +327,7 @@ private slots:
     void changeWritesEveryColumn() {
         insert(kGallery);
         insert(kOther);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         pick(f, kGallery.origen);
         f->Text2->setText(QStringLiteral("C:\\new place\\page.htm  "));
         setDays(f, QStringLiteral("0101101"));
@@ -360,7 +360,7 @@ private slots:
     // A double click on Change is one change: its prompt, no hour message.
     void doubleClickOnChangeChangesOnce() {
         insert(kGallery);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         pick(f, kGallery.origen);
         f->Text2->setText(QStringLiteral("C:\\twice\\x.htm"));
         sandbox::doubleClick(f->Image34);
@@ -373,7 +373,7 @@ private slots:
 
     void changeUntouchedWritesHoursInListOrder() {
         insert(kGallery);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         pick(f, kGallery.origen);
         f->Image34->click();
         Row expected = kGallery;
@@ -388,7 +388,7 @@ private slots:
         insert(kGallery);
         insert(kOther);
         insert(second);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         QCOMPARE(texts(f->List3), (QStringList{kOther.origen, kGallery.origen, kGallery.origen}));
         clickEntry(f, 2);
         // Either entry loads the first row the engine returns.
@@ -408,7 +408,7 @@ private slots:
     void changeOfAVanishedRow() {
         insert(kGallery);
         insert(kOther);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         pick(f, kGallery.origen);
         schedule::remove(*schedule::open(), kGallery.origen);
         f->Image34->click();
@@ -451,7 +451,7 @@ private slots:
         QFETCH(bool, withHours);
         QFETCH(QString, expected);
         insert(kGallery);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         if (picked) pick(f, kGallery.origen);
         f->Text2->setText(target);
         setDays(f, dayValues);
@@ -497,7 +497,7 @@ private slots:
         platform::SaveSetting("VU 6 Zuzizezu Daru", "debug info", "log", "1");
         const Row row{address, kGallery.destino, kGallery.days, 1, kGallery.hora};
         insert(row);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         pick(f, address);
         f->Text2->setText(target);
         f->Image34->click();
@@ -516,7 +516,7 @@ private slots:
         QFETCH(QString, target);
         QCOMPARE(target.size(), 256);
         insert(kGallery);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         pick(f, kGallery.origen);
         f->Text2->setText(target);
         f->Image34->click();
@@ -544,7 +544,7 @@ private slots:
         const Row row{address, target, QStringLiteral("0010000"), 0, QStringLiteral("07")};
         insert(row);
         insert(kOther);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         pick(f, address);
         QCOMPARE(f->Text1->text(), address);
         QCOMPARE(f->Text2->text(), target);
@@ -570,7 +570,7 @@ private slots:
         insert(kGallery);
         insert(kOther);
         insert(second);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         pick(f, kGallery.origen);
         f->Image22->click();
         QCOMPARE(message(), QString());
@@ -592,7 +592,7 @@ private slots:
     void pickOfAVanishedRowReloadsTheList() {
         insert(kGallery);
         insert(kOther);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         {
             auto db = schedule::open();
             schedule::remove(*db, kOther.origen);
@@ -654,7 +654,7 @@ private slots:
         // Load: an empty list, no message.
         replaceFile(content);
         const QByteArray broken = fileState();
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         QVERIFY(texts(f->List3).isEmpty());
         QCOMPARE(message(), QString());
         QCOMPARE(fileState(), broken);
@@ -662,7 +662,7 @@ private slots:
 
         // Pick after the list was read: nothing loaded.
         replaceFile(good);
-        f = openForm3();
+        f = openUpdateGallery();
         QCOMPARE(texts(f->List3), QStringList{kGallery.origen});
         replaceFile(content);
         clickEntry(f, 0);
@@ -702,7 +702,7 @@ private slots:
     void promptAnswers() {
         QFETCH(bool, yes);
         insert(kGallery);
-        QPointer<UpdateGalleryWindow> first = openForm3();
+        QPointer<UpdateGalleryWindow> first = openUpdateGallery();
         pick(first, kGallery.origen);
         first->Image22->click();
         QCOMPARE(prompt(), kDeleted);
@@ -731,7 +731,7 @@ private slots:
 
     void promptClosedByItsTitleBarLeavesTheWindow() {
         insert(kGallery);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         pick(f, kGallery.origen);
         f->Image34->click();
         AfterChangePrompt* dialog = Registry::instance().loaded<AfterChangePrompt>();
@@ -746,7 +746,7 @@ private slots:
 
     void cancelUnloadsWithoutWriting() {
         insert(kGallery);
-        QPointer<UpdateGalleryWindow> f = openForm3();
+        QPointer<UpdateGalleryWindow> f = openUpdateGallery();
         pick(f, kGallery.origen);
         f->Text2->setText(QStringLiteral("C:\\elsewhere\\x.htm"));
         f->Image23->click();
@@ -770,7 +770,7 @@ private slots:
         QCOMPARE(texts(f->List3), QStringList{kGallery.origen});
         insert(kOther);
         QCoreApplication::processEvents();
-        f = openForm3();
+        f = openUpdateGallery();
         QCOMPARE(f->Text2->text(), QStringLiteral("C:\\x\\page.htm"));
         QCOMPARE(texts(f->List3), QStringList{kGallery.origen});  // the list read at loading
     }
@@ -804,7 +804,7 @@ private slots:
         QFETCH(QStringList, made);
         for (const QString& dir : existing) QVERIFY(QDir().mkpath(homePath(dir)));
         insert({kGallery.origen, target, kGallery.days, 0, kGallery.hora});
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         QVERIFY(!f->Image26->isEnabled());
         pick(f, kGallery.origen);
         f->Image26->click();
@@ -833,7 +833,7 @@ private slots:
         QFETCH(QString, shown);
         if (exists) QVERIFY(QDir().mkpath(homePath(QStringLiteral("Mis Descargas"))));
         insert(kGallery);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         pick(f, kGallery.origen);
         f->Text2->clear();
         f->Image26->click();
@@ -864,7 +864,7 @@ private slots:
         insert({kGallery.origen, target, kGallery.days, 0, kGallery.hora});
         const QStringList workBefore =
             QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        UpdateGalleryWindow* f = openForm3();
+        UpdateGalleryWindow* f = openUpdateGallery();
         pick(f, kGallery.origen);
         QCOMPARE(f->Text2->text(), target);
         f->Image26->click();
@@ -882,5 +882,5 @@ private slots:
     }
 };
 
-KAVO_TEST_MAIN(TestForm3)
+KAVO_TEST_MAIN(TestUpdateGalleryWindow)
 #include "tst_updategallerywindow.moc"

@@ -83,8 +83,8 @@ inline const QString kEveryDay = QStringLiteral("1111111");
 // A tick, then the event loop until the round it began has ended. Returns
 // whether every download of it ended "OK"; nothing when it did not end in time.
 inline std::optional<bool> runRound(MainWindow* form, int timeoutMs = 60000) {
-    QSignalSpy ended(form, &MainWindow::roundEnded);
-    form->Timer1_Timer();
+    QSignalSpy ended(form->scheduler, &engine::Scheduler::roundEnded);
+    form->scheduler->tick();
     if (ended.isEmpty() && !ended.wait(timeoutMs)) return std::nullopt;
     return ended.first().first().toBool();
 }

@@ -36,7 +36,7 @@ void verifyOnlyTheMessageIsLeft() {
 
 }  // namespace
 
-class TestForm1 : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void init() {
@@ -51,19 +51,19 @@ private slots:
         QCOMPARE(sandbox::entriesOf(work_), QStringList{"Bdatos.mdb"});
         QCOMPARE(columnsOf(work_ + "/Bdatos.mdb"), kColumns);
         QCOMPARE(storedName(), QStringLiteral("Bdatos.mdb"));
-        QVERIFY(form->round->schedule_db);
+        QVERIFY(!schedule::needsCreation());
         QCOMPARE(shownMessage(), QString());
         QVERIFY(!form->Check1->isChecked());
         QVERIFY(!form->Check2->isChecked());
-        QCOMPARE(form->round->log_enabled, 0);
+        QVERIFY(!form->scheduler->logEnabled());
         // Nothing is shown before the first tick; the bar keeps its full size.
         QVERIFY(!Registry::instance().isLoaded<DropBar>());
-        QVERIFY(form->Timer1->isActive());
-        QCOMPARE(form->Timer1->interval(), 5000);
+        QVERIFY(form->scheduler->isTicking());
+        QCOMPARE(engine::Scheduler::kTickMs, 5000);
         QVERIFY(form->Timer2->isActive());
         QCOMPARE(form->Timer2->interval(), 1000);
         QVERIFY(!form->first_tick_done);
-        QVERIFY(!form->round->round_finished);
+        QVERIFY(!form->scheduler->roundRunning());
         QCOMPARE(form->last_received_kb, qint64(0));
     }
 
@@ -83,7 +83,7 @@ private slots:
         MainWindow* form = win<MainWindow>();
         QCOMPARE(shownMessage(), QString());
         QVERIFY(Registry::instance().isLoaded<MainWindow>());
-        QVERIFY(form->round->schedule_db);
+        QVERIFY(!schedule::needsCreation());
         QCOMPARE(sandbox::entriesOf(odd), QStringList{"Bdatos.mdb"});
         QCOMPARE(columnsOf("Bdatos.mdb"), kColumns);
         QCOMPARE(schedule::open()->OpenRecordset("SELECT * FROM URL_COPY").rowCount(), 0);
@@ -211,7 +211,7 @@ private slots:
 
         MainWindow* form = win<MainWindow>();
         QCOMPARE(form->Check1->isChecked(), logOn);
-        QCOMPARE(form->round->log_enabled, logOn ? 1 : 0);
+        QCOMPARE(form->scheduler->logEnabled(), logOn);
         QCOMPARE(form->Check2->isChecked(), smallOn);
         // The load's own ticks are not a user's: no message, nothing stored.
         QCOMPARE(shownMessage(), QString());
@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(debug(key), stored);
         QCOMPARE(shownMessage(), message);
         // The change counts from the next start: the running log stays as it was.
-        QCOMPARE(form->round->log_enabled, box == 1 && atStart == "1" ? 1 : 0);
+        QCOMPARE(form->scheduler->logEnabled(), box == 1 && atStart == "1");
 
         win<MessageWindow>()->Image1->click();
         check->click();
@@ -344,12 +344,12 @@ private slots:
             platform::SaveSetting(schedule::kSettingsApp, "Options", "CatchUp", atStart);
         MainWindow* form = win<MainWindow>();
         QCOMPARE(form->Check4->isChecked(), on);
-        QCOMPARE(form->round->catch_up_enabled, on);
+        QCOMPARE(form->scheduler->catchUpEnabled(), on);
         QCOMPARE(shownMessage(), QString());
         QCOMPARE(stored(), atStart.isNull() ? QString() : atStart);
 
         form->Check4->click();
-        QCOMPARE(form->round->catch_up_enabled, !on);
+        QCOMPARE(form->scheduler->catchUpEnabled(), !on);
         QCOMPARE(stored(), on ? QStringLiteral("0") : QStringLiteral("1"));
         QCOMPARE(shownMessage(),
                  on ? QStringLiteral("KV will not download what it missed while off any more")
@@ -441,5 +441,5 @@ private:
     QString work_;
 };
 
-KAVO_TEST_MAIN(TestForm1)
+KAVO_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -17,7 +17,7 @@ using platform::Clock;
 
 // The hourly scheduler as the main window runs it: ticks called directly on
 // a fixed clock, pages served on loopback.
-class TestScheduler : public QObject {
+class TestRounds : public QObject {
     Q_OBJECT
 private:
     QString work_;
@@ -38,7 +38,7 @@ private:
 
     MainWindow* loadForm() {
         form_ = win<MainWindow>();
-        connect(form_->Inet1, &platform::Inet::StateChanged, form_, [this](int state) {
+        connect(form_->scheduler->pages(), &platform::Inet::StateChanged, form_, [this](int state) {
             if (state != platform::Inet::icConnecting) return;
             seen_.roundProgress << form_->ProgressBar1->value();
             seen_.status << form_->Label7[1]->text();
@@ -88,10 +88,10 @@ private slots:
         QVERIFY(!form->Picture1->isVisibleTo(form));
         QCOMPARE(form->Label3->text(), page("c"));
         QCOMPARE(form->Label4->text(), QStringLiteral("pages\\c.htm"));
-        QVERIFY(form->round->round_finished);
-        QVERIFY(form->Timer1->isActive());
+        QVERIFY(!form->scheduler->roundRunning());
+        QVERIFY(form->scheduler->isTicking());
 
-        form->Timer1_Timer();
+        form->scheduler->tick();
         QVERIFY(!form->ProgressBar1->isVisibleTo(form));
         QVERIFY(!form->ProgressBar2->isVisibleTo(form));
     }
@@ -128,8 +128,8 @@ private slots:
         QCOMPARE(form->Label7[1]->text(), QStringLiteral("Waiting for the next hour downloads..."));
         QVERIFY(form->List1->count() == 0);
         QVERIFY(form->Picture1->isVisibleTo(form));
-        QVERIFY(form->Timer1->isActive());
-        QVERIFY(!form->round->transfer_started);
+        QVERIFY(form->scheduler->isTicking());
+        QVERIFY(!form->scheduler->roundRunning());
     }
 
     void rowDueTwiceIsFetchedOnceAndCountsTwice() {
@@ -181,7 +181,7 @@ private slots:
         MainWindow* form = loadForm();
         QCOMPARE(runRound(form), std::optional<bool>(true));
         QCOMPARE(requested(), due ? QStringList{"/a.htm"} : QStringList{});
-        QCOMPARE(form->round->current_hour, now.toString("HH"));
+        QCOMPARE(form->scheduler->currentHour(), now.toString("HH"));
         QCOMPARE(form->Label7[2]->text(),
                  "Date " + now.toString("dd/MM/yyyy") + " Time " + now.toString("HH:mm:ss"));
     }
@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(requested().size(), 1);
 
         Clock::setFixed(mondayAt(10, 59));
-        form->Timer1_Timer();
+        form->scheduler->tick();
         QCOMPARE(form->oldhora->text(), QStringLiteral("10"));
         QCOMPARE(form->Label7[2]->text(), QStringLiteral("Date 08/01/2024 Time 10:59:00"));
         QCOMPARE(form->Label7[1]->text(), QStringLiteral("Waiting for the next hour downloads..."));
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(runRound(form), std::optional<bool>(true));
         QCOMPARE(requested(), (QStringList{"/a.htm", "/a.htm"}));
         QCOMPARE(form->oldhora->text(), QStringLiteral("10"));
-        QCOMPARE(form->round->current_hour, QStringLiteral("11"));
+        QCOMPARE(form->scheduler->currentHour(), QStringLiteral("11"));
     }
 
     void firstTickShowsTheNoticeAndTheBar_data() {
@@ -224,7 +224,7 @@ private slots:
         if (!constraint.isNull()) setDebug("Constraint", constraint);
         MainWindow* form = loadForm();
         QVERIFY(!Registry::instance().isLoaded<StartNotice>());
-        form->Timer1_Timer();
+        form->scheduler->tick();
         QCOMPARE(Registry::instance().isLoaded<StartNotice>() && win<StartNotice>()->isVisible(), notice);
         QVERIFY(win<DropBar>()->isVisible());
         QVERIFY(form->first_tick_done);
@@ -232,7 +232,7 @@ private slots:
 
         // Later ticks do not show the notice again.
         if (notice) win<StartNotice>()->hide();
-        form->Timer1_Timer();
+        form->scheduler->tick();
         QVERIFY(!Registry::instance().isLoaded<StartNotice>() || !win<StartNotice>()->isVisible());
     }
 
@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(runRound(form), std::optional<bool>(true));
         QVERIFY(QFile::remove(work_ + "/Bdatos.mdb"));
         Clock::setFixed(mondayAt(10, 40));
-        form->Timer1_Timer();
+        form->scheduler->tick();
         MessageWindow* message = Registry::instance().loaded<MessageWindow>();
         QVERIFY(message);
         QVERIFY(message->isVisible());
@@ -285,7 +285,7 @@ private slots:
             db->Execute("DROP TABLE URL_COPY");
         }
         QSignalSpy failed(form, &MainWindow::fatalFailure);
-        form->Timer1_Timer();
+        form->scheduler->tick();
         QCOMPARE(failed.count(), 1);
         QCOMPARE(win<MessageWindow>()->Label1->text(),
                  QStringLiteral(
@@ -301,13 +301,13 @@ private slots:
         {
             ForeignLock lock(work_ + "/Bdatos.mdb");
             QVERIFY(lock.locked());
-            form->Timer1_Timer();
+            form->scheduler->tick();
         }
         QCOMPARE(failed.count(), 0);
         QCOMPARE(form->Label7[1]->text(),
                  QStringLiteral("The download list is busy, trying again at the next tick"));
         QVERIFY(!Registry::instance().isLoaded<MessageWindow>());
-        QVERIFY(form->Timer1->isActive());
+        QVERIFY(form->scheduler->isTicking());
         QCOMPARE(requested(), QStringList{});
 
         Clock::setFixed(mondayAt(10, 38));
@@ -343,5 +343,5 @@ private slots:
     }
 };
 
-KAVO_TEST_MAIN(TestScheduler)
+KAVO_TEST_MAIN(TestRounds)
 #include "tst_rounds.moc"

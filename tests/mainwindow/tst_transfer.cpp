@@ -39,8 +39,8 @@ private:
 
     MainWindow* load(int timeoutSeconds = 60) {
         MainWindow* form = win<MainWindow>();
-        form->Inet1->setTimeoutSeconds(timeoutSeconds);
-        form->Inet2->setTimeoutSeconds(timeoutSeconds);
+        form->scheduler->pages()->setTimeoutSeconds(timeoutSeconds);
+        form->scheduler->pictures()->setTimeoutSeconds(timeoutSeconds);
         return form;
     }
 
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(items(form->List2), QStringList{"OK"});
         QCOMPARE(form->Label7[1]->text(), QStringLiteral("File downloaded"));
         QCOMPARE(form->Label4->text(), QStringLiteral("pages\\page.htm"));
-        QCOMPARE(form->round->bytes_received, qint64(1500));
+        QCOMPARE(form->scheduler->bytesReceived(), qint64(1500));
         QCOMPARE(form->received_kb, qint64(1));
         QCOMPARE(form->Label8->text(), QStringLiteral(" 1.4 Kb"));
         QCOMPARE(form->Label10->text(), wholeSize);
@@ -184,7 +184,7 @@ private slots:
         for (const auto& [path, bytes] : pictures) server_->serve(path, bytes, "image/jpeg");
         addRow(server_->url("/dir/page.htm"), "pages\\page.htm", kMondayOnly, "10");
         MainWindow* form = load();
-        form->round->kept_link_bytes = keptLinkBytes;
+        form->scheduler->setKeptLinkBytes(keptLinkBytes);
         QCOMPARE(runRound(form), std::optional<bool>(true));
 
         QCOMPARE(withPictureRunsSorted(server_->requests()),
@@ -355,7 +355,7 @@ private slots:
 
         MainWindow* form = load(1);
         QStringList sizesAtNextConnect;
-        connect(form->Inet1, &platform::Inet::StateChanged, form, [&](int state) {
+        connect(form->scheduler->pages(), &platform::Inet::StateChanged, form, [&](int state) {
             if (state == platform::Inet::icConnecting && form->Label3->text().endsWith("good.htm"))
                 sizesAtNextConnect << form->Label8->text() << form->Label10->text();
         });
@@ -411,43 +411,30 @@ private slots:
         QVERIFY(!QFileInfo::exists(host("pages\\bad.htm")));
     }
 
-    // A completed response while no download was started (the skip request
-    // cannot complete, but the handler must not trust that) writes nothing.
-    void completionWithoutStartedTransferTouchesNoFile() {
-        sandbox::writeBytes(host("pages\\last.htm"), kOld);
-        MainWindow* form = load();
-        QCOMPARE(runRound(form), std::optional<bool>(true));  // nothing due: an empty round
-        form->List1->addItem("http://h/last.htm");
-        form->List2->addItem("OK");
-        form->round->target_path = "pages\\last.htm";
-        form->round->keep_copies_flag = "0";
-        form->round->transfer_started = false;
-        form->round->round_finished = false;
-        form->round->due_rows = form->round->schedule_db->OpenRecordset("SELECT * FROM URL_COPY");
-        QSignalSpy ended(form, &MainWindow::roundEnded);
-        form->Inet1_StateChanged(platform::Inet::icResponseCompleted);
-        QCOMPARE(ended.count(), 1);
-        QCOMPARE(sandbox::readBytes(host("pages\\last.htm")), kOld);
-        QCOMPARE(sandbox::entriesOf(work_ + "/pages"), QStringList{"last.htm"});
-        QCOMPARE(items(form->List2), QStringList{"OK"});
-        QVERIFY(form->round->round_finished);
-        QVERIFY(form->Timer1->isActive());
-    }
-
-    // After the round, a late notification only restarts the clock.
-    void notificationAfterTheRoundOnlyRestartsTheTimer() {
-        sandbox::writeBytes(host("pages\\p.htm"), kOld);
+    // States of the page control that no round asked for (a request left
+    // over, or one made outside a round) write nothing, end no round and
+    // leave the ticks running.
+    void pageStatesOutsideARoundTouchNothing() {
+        sandbox::writeBytes(host("pages\\a.htm"), kOld);
         server_->serve("/a.htm", "a");
+        server_->serve("/late.htm", "late");
         addRow(server_->url("/a.htm"), "pages\\a.htm", kMondayOnly, "10");
         MainWindow* form = load();
         QCOMPARE(runRound(form), std::optional<bool>(true));
-        QVERIFY(form->round->round_finished);
-        form->round->target_path = "pages\\p.htm";
-        form->round->transfer_started = true;
-        form->Timer1->stop();
-        form->Inet1_StateChanged(platform::Inet::icResponseCompleted);
-        QVERIFY(form->Timer1->isActive());
-        QCOMPARE(sandbox::readBytes(host("pages\\p.htm")), kOld);
+        QVERIFY(!form->scheduler->roundRunning());
+        const QStringList lists = items(form->List2);
+
+        QSignalSpy ended(form->scheduler, &engine::Scheduler::roundEnded);
+        QSignalSpy states(form->scheduler->pages(), &platform::Inet::StateChanged);
+        const QString late = server_->url("/late.htm");
+        form->scheduler->pages()->Execute(late, QStringLiteral("GET ") + late);
+        QTRY_VERIFY(states.contains(QVariantList{platform::Inet::icResponseCompleted}));
+        QCoreApplication::processEvents();
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(sandbox::readBytes(host("pages\\a.htm")), QByteArray("a"));
+        QCOMPARE(sandbox::entriesOf(work_ + "/pages"), QStringList{"a.htm"});
+        QCOMPARE(items(form->List2), lists);
+        QVERIFY(form->scheduler->isTicking());
     }
 
     // Sizes are wide: more than 32767 Kb is an ordinary page.
@@ -460,7 +447,7 @@ private slots:
         QCOMPARE(items(form->List2), QStringList{"OK"});
         QCOMPARE(QFileInfo(host("pages\\big.htm")).size(), body.size());
         QVERIFY(sandbox::readBytes(host("pages\\big.htm")) == body);
-        QCOMPARE(form->round->bytes_received, body.size());
+        QCOMPARE(form->scheduler->bytesReceived(), body.size());
         QCOMPARE(form->received_kb, qint64(40960));
         QCOMPARE(form->ProgressBar2->maximum(), 40960);
         QCOMPARE(form->ProgressBar2->value(), 40960);

@@ -4,7 +4,7 @@
 #include "notices/messagewindow.h"
 #include "support/sandbox.h"
 
-class TestDialog2 : public QObject {
+class TestMessageWindow : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { Registry::instance().destroyAll(); }
@@ -50,5 +50,5 @@ private slots:
     }
 };
 
-KAVO_TEST_MAIN(TestDialog2)
+KAVO_TEST_MAIN(TestMessageWindow)
 #include "tst_messagewindow.moc"

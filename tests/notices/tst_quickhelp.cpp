@@ -7,7 +7,7 @@
 #include "mainwindow/mainwindow.h"
 #include "support/sandbox.h"
 
-class TestDialog5 : public QObject {
+class TestQuickHelp : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { Registry::instance().destroyAll(); }
@@ -99,5 +99,5 @@ private slots:
     }
 };
 
-KAVO_TEST_MAIN(TestDialog5)
+KAVO_TEST_MAIN(TestQuickHelp)
 #include "tst_quickhelp.moc"

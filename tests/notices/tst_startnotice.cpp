@@ -22,7 +22,7 @@ QString settingsText() {
 
 }  // namespace
 
-class TestDialog : public QObject {
+class TestStartNotice : public QObject {
     Q_OBJECT
 private slots:
     void init() { sandbox::clearSettings(); }
@@ -130,5 +130,5 @@ private slots:
     }
 };
 
-KAVO_TEST_MAIN(TestDialog)
+KAVO_TEST_MAIN(TestStartNotice)
 #include "tst_startnotice.moc"

@@ -48,7 +48,7 @@ QString message() {
 
 }  // namespace
 
-class TestDialog1 : public QObject {
+class TestTargetFileDialog : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
@@ -312,5 +312,5 @@ private slots:
     }
 };
 
-KAVO_TEST_MAIN(TestDialog1)
+KAVO_TEST_MAIN(TestTargetFileDialog)
 #include "tst_targetfiledialog.moc"

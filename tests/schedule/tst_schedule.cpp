@@ -243,7 +243,25 @@ private slots:
         QCOMPARE(schedule::find(*db, "http://h/f.HTM"), std::nullopt);
 
         // Sunday is 1, Monday 2 ... Saturday 7.
-        QCOMPARE(schedule::onDay(*db, 2).rowCount(), 1);
+        // A day's rows one at a time: every row's hours are seen, only the
+        // wanted rows are read whole.
+        const auto onDay = [&db](int weekday, bool wantAll) {
+            QStringList hours;
+            QList<schedule::RoundRow> taken;
+            schedule::forEachOnDay(
+                *db, weekday,
+                [&](const QString& hora) {
+                    hours << hora;
+                    return wantAll;
+                },
+                [&](schedule::RoundRow&& row) { taken << row; });
+            return std::pair{hours, taken};
+        };
+        const schedule::RoundRow quotedRow{quoted.origen, quoted.destino, "1", "0813"};
+        QCOMPARE(onDay(2, true), std::pair(QStringList{"0813"}, QList{quotedRow}));
+        QCOMPARE(onDay(1, true), std::pair(QStringList{"0813"}, QList{quotedRow}));
+        QCOMPARE(onDay(6, false), std::pair(QStringList{"13"}, QList<schedule::RoundRow>{}));
+        QCOMPARE(onDay(3, true), std::pair(QStringList{}, QList<schedule::RoundRow>{}));
         QCOMPARE(schedule::dueAt(*db, 6, "13"), QList<schedule::Row>{friday});
         QCOMPARE(schedule::dueAt(*db, 1, "13"), QList<schedule::Row>{quoted});
         QCOMPARE(schedule::dueAt(*db, 1, "14"), QList<schedule::Row>{});
