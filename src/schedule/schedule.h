@@ -7,12 +7,13 @@
 #include <optional>
 
 #include "platform/database.h"
+#include "platform/settings.h"
 
 // The schedule database: one file (its name kept in the settings) holding the
 // table URL_COPY, one row per scheduled download.
 namespace schedule {
 
-inline const QString kSettingsApp = QStringLiteral("VU 6 Zuzizezu Daru");
+using platform::kSettingsApp;
 inline const QString kBindingsSection = QStringLiteral("Dynamic bindings");
 inline const QString kNameKey = QStringLiteral("base64");
 inline const QString kDefaultFileName = QStringLiteral("Bdatos.mdb");
@@ -69,6 +70,10 @@ struct Row {
     bool operator==(const Row&) const = default;
 };
 
+// A stored target as it is used: the text without its trailing blanks. Only
+// blanks (" ") at the end go; leading blanks, tabs and inner blanks stay.
+QString withoutTrailingBlanks(const QString& text);
+
 // The statements on URL_COPY; every text is bound, never spliced into SQL.
 // Each throws platform::DbError when the database refuses it.
 void insert(platform::Database& db, const Row& row);
@@ -82,8 +87,6 @@ std::optional<Row> find(platform::Database& db, const QString& address);
 // The rows of a weekday (1 Sunday ... 7 Saturday), in stored order, as a
 // snapshot to walk; its fields are those of Row by their column names.
 platform::Recordset onDay(platform::Database& db, int weekday);
-// The rows due on a weekday at an hour code ("00" ... "23").
-QList<Row> dueAt(platform::Database& db, int weekday, const QString& hourCode);
 Row rowAt(const platform::Recordset& rows);  // the row a recordset stands on
 
 }  // namespace schedule

@@ -230,7 +230,7 @@ private slots:
 
     // The statements on rows: what goes in comes back whole, quotes included;
     // a change or a removal names its row by the address exactly and says how
-    // many rows it touched; the rows of a day and the rows due at an hour.
+    // many rows it touched; the rows of each day of the week.
     void statementsOnRows() {
         auto db = schedule::create(QStringLiteral("Bdatos"));
         const schedule::Row quoted = schedulerows::make("http://h/it's \"here\".htm",
@@ -242,12 +242,15 @@ private slots:
         QCOMPARE(schedule::find(*db, quoted.origen), std::optional<schedule::Row>(quoted));
         QCOMPARE(schedule::find(*db, "http://h/f.HTM"), std::nullopt);
 
-        // Sunday is 1, Monday 2 ... Saturday 7.
-        QCOMPARE(schedule::onDay(*db, 2).rowCount(), 1);
-        QCOMPARE(schedule::dueAt(*db, 6, "13"), QList<schedule::Row>{friday});
-        QCOMPARE(schedule::dueAt(*db, 1, "13"), QList<schedule::Row>{quoted});
-        QCOMPARE(schedule::dueAt(*db, 1, "14"), QList<schedule::Row>{});
-        QCOMPARE(schedule::dueAt(*db, 4, "08"), QList<schedule::Row>{});
+        // Sunday is 1, Monday 2 ... Saturday 7; the row is on Monday and Sunday,
+        // friday on Friday alone.
+        const QList<QList<schedule::Row>> byDay{{quoted}, {quoted}, {}, {}, {}, {friday}, {}};
+        for (int weekday = 1; weekday <= 7; ++weekday) {
+            QList<schedule::Row> rows;
+            for (Recordset day = schedule::onDay(*db, weekday); !day.atEnd(); day.MoveNext())
+                rows << schedule::rowAt(day);
+            QCOMPARE(rows, byDay[weekday - 1]);
+        }
 
         schedule::Row changed = friday;
         changed.destino = "g.htm";
@@ -258,6 +261,28 @@ private slots:
         QCOMPARE(schedule::remove(*db, quoted.origen), 1);
         QCOMPARE(schedule::remove(*db, quoted.origen), 0);
         QCOMPARE(schedulerows::lines(*db), QStringList{"http://h/f.htm|g.htm|0000100|0|0113"});
+    }
+
+    // A stored target is used without the blanks at its end; nothing else of
+    // it changes.
+    void withoutTrailingBlanks_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("only blanks") << "   " << "";
+        QTest::newRow("none to cut") << "C:\\a\\b.htm" << "C:\\a\\b.htm";
+        QTest::newRow("trailing blanks") << "C:\\a\\b.htm   " << "C:\\a\\b.htm";
+        QTest::newRow("leading and inner blanks stay")
+            << "  C:\\my files\\b.htm " << "  C:\\my files\\b.htm";
+        QTest::newRow("a tab at the end stays") << "b.htm\t" << "b.htm\t";
+        QTest::newRow("blanks before a tab stay") << "b.htm \t " << "b.htm \t";
+        QTest::newRow("a no-break space stays") << QString::fromUtf8("b.htm\u00a0 ")
+                                                << QString::fromUtf8("b.htm\u00a0");
+    }
+    void withoutTrailingBlanks() {
+        QFETCH(QString, text);
+        QFETCH(QString, used);
+        QCOMPARE(schedule::withoutTrailingBlanks(text), used);
     }
 
 private:
