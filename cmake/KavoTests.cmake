@@ -59,7 +59,6 @@ set(KAVO_TESTS
   tests/platform/tst_filesystem.cpp
   tests/platform/tst_inet.cpp
   tests/platform/tst_inetbatch.cpp
-  tests/platform/tst_inetpieces.cpp
   tests/platform/tst_pathtext.cpp
   tests/platform/tst_settings.cpp
   tests/schedule/tst_hours.cpp

@@ -39,12 +39,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-QString withoutTrailingBlanks(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) --end;
-    return text.left(end);
-}
-
 }  // namespace
 
 Round::Round(platform::Inet* page, platform::Inet* pictures, QObject* parent)
@@ -268,7 +262,7 @@ void Round::transferCompleted() {
         // The page takes the target's place before its pictures are looked for.
         page_->writer.commit();
         view_->statusChanged(QStringLiteral("File downloaded"));
-        const QString page = withoutTrailingBlanks(target_path);
+        const QString page = schedule::withoutTrailingBlanks(target_path);
         const std::optional<QList<QByteArray>> links = pictureLinks();
         page_.reset();
         fetchPictures(page, links);
@@ -285,7 +279,7 @@ void Round::openPage() {
     if (keep_copies_flag.trimmed() == QStringLiteral("1"))
         target_path = engine::datedName(target_path, platform::Clock::shortDate(), current_hour);
     // A row that names the schedule, the log or the settings never writes them.
-    if (ownfiles::isOwnFile(withoutTrailingBlanks(target_path)))
+    if (ownfiles::isOwnFile(schedule::withoutTrailingBlanks(target_path)))
         throw TransferError("the target is one of the program's own files");
 
     const QString header = Inet1->GetHeader(QStringLiteral("Content-length"));
@@ -298,7 +292,7 @@ void Round::openPage() {
 
     // The body goes to a file beside the target, which takes the target's place
     // only once the whole body is there: a failure leaves the old target as it was.
-    const QString file = withoutTrailingBlanks(target_path);
+    const QString file = schedule::withoutTrailingBlanks(target_path);
     platform::AtomicWriter::removeStale(file);
     page_ = std::make_unique<PageStream>(file);
     page_->wholeSize = announced.value_or(2);

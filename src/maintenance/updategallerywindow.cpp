@@ -41,11 +41,6 @@ const QString kDeleted =
     QStringLiteral("Download deleted.\r\n\r\nAre you going to delete more downloads?");
 const QString kEmptyTargetFolder = QStringLiteral("C:\\Mis Descargas");
 
-QString trimEnd(QString text) {
-    while (text.endsWith(QLatin1Char(' '))) text.chop(1);
-    return text;
-}
-
 QFrame* newPanel(QWidget* parent) {
     auto* panel = new QFrame(parent);
     panel->setFrameShape(QFrame::StyledPanel);
@@ -240,7 +235,7 @@ void UpdateGalleryWindow::List3_Click() {
     List2->clear();
     Text1->show();
     Text1->setText(address);
-    Text2->setText(trimEnd(row->destino));
+    Text2->setText(schedule::withoutTrailingBlanks(row->destino));
     const auto boxes = dayBoxes();
     for (int d = 0; d < 7; ++d) boxes[d]->setChecked(row->days[d] == 1);
     Check5->setChecked(row->sobreescribir == 1);
@@ -271,7 +266,7 @@ void UpdateGalleryWindow::Image26_Click() { TargetFileDialog::OpenFor(Text2->tex
 std::optional<QString> UpdateGalleryWindow::inputRefusal() const {
     if (Text2->text().isEmpty() || !row_chosen) return row_chosen ? kNoTarget : kSelectFirst;
     if (!webaddress::isRequestable(Text1->text())) return kNotRequestable;  // stored elsewhere
-    const QString target = trimEnd(Text2->text());
+    const QString target = schedule::withoutTrailingBlanks(Text2->text());
     if (ownfiles::isOwnFile(target)) return kOwnFile;
     const auto parts = targetpath::split(target);
     if (parts && parts->file.isEmpty()) return kNoTarget;  // the scheduler could never write it
@@ -289,8 +284,8 @@ void UpdateGalleryWindow::Image34_Click() {
     int changed = 0;
     try {
         auto db = schedule::open();
-        schedule::Row row{
-            Text1->text(), trimEnd(Text2->text()), {}, Check5->isChecked() ? 1 : 0, hours};
+        schedule::Row row{Text1->text(), schedule::withoutTrailingBlanks(Text2->text()), {},
+                          Check5->isChecked() ? 1 : 0, hours};
         const auto boxes = dayBoxes();
         for (int d = 0; d < 7; ++d) row.days[d] = boxes[d]->isChecked() ? 1 : 0;
         changed = schedule::update(*db, Text1->text(), row);

@@ -1,6 +1,6 @@
 #include "platform/curltransfer.h"
 
-#include "platform/inet.h"
+#include "platform/inetbatch.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/inet.h"
+#include "platform/inetbatch.h"
 
 namespace platform {
 

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 
 #include "platform/settings.h"
 
@@ -15,7 +14,7 @@ namespace platform {
 namespace {
 
 QString& settingsApp() {
-    static QString app = QStringLiteral("VU 6 Zuzizezu Daru");
+    static QString app = kSettingsApp;
     return app;
 }
 
@@ -209,15 +208,6 @@ void FileSystem::DeleteFile(const QString& path) {
     if (!file.remove()) refuse(path, file.errorString());
 }
 
-void FileSystem::CreateTextFile(const QString& path, bool overwrite) {
-    const QString host = hostPath(path);
-    if (QFileInfo(host).isDir()) refuse(path, QStringLiteral("a folder has that name"));
-    QFile file(host);
-    const QIODevice::OpenMode mode =
-        QIODevice::WriteOnly | (overwrite ? QIODevice::Truncate : QIODevice::NewOnly);
-    if (!file.open(mode)) refuse(path, file.errorString());
-}
-
 void FileSystem::CreateFolder(const QString& path) {
     const QString host = hostPath(path);
     if (QFileInfo::exists(host)) refuse(path, QStringLiteral("already exists"));
@@ -229,12 +219,6 @@ void FileSystem::AppendLine(const QString& path, const QString& line) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) refuse(path, file.errorString());
     const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush()) refuse(path, file.errorString());
-}
-
-void FileSystem::WriteFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(hostPath(path));
-    if (!file.open(QIODevice::WriteOnly)) refuse(path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit()) refuse(path, file.errorString());
 }
 
 struct FileSystem::HeldDrives::Map {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -39,12 +38,10 @@ public:
 
     static bool FileExists(const QString& path);  // false for folders and refused names
     static bool FolderExists(const QString& path);
-    static void DeleteFile(const QString& path);                             // throws FsError
-    static void CreateTextFile(const QString& path, bool overwrite = true);  // empty file; throws
+    static void DeleteFile(const QString& path);    // throws FsError
     static void CreateFolder(const QString& path);  // one level; throws when it cannot be made
 
-    static void AppendLine(const QString& path, const QString& line);     // line + CRLF; throws
-    static void WriteFile(const QString& path, const QByteArray& bytes);  // whole file, atomic
+    static void AppendLine(const QString& path, const QString& line);  // line + CRLF; throws
 
     // The drive letters are read from the settings at every call, so a change
     // is seen at once. While a HeldDrives lives, paths on this thread use the

@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <deque>
+#include <functional>
 
 #include "platform/curltransfer.h"
 #include "platform/fetches.h"
@@ -139,16 +140,14 @@ private:
 
 struct Inet::Private : CurlTransfer {
     Inet* q;
-    quint64 generation = 0;  // a queued report of an older request is dropped
-    bool completed = false;
-    bool notify = false;
+    quint64 generation = 0;        // a queued report of an older request is dropped
     bool receivingPosted = false;  // a 7 waits in the event queue
     bool paused = false;           // held until the reader has had its 7
     bool readerLags = false;       // it did not read then: spool instead of holding
     int timeoutSeconds = defaultTimeoutSeconds();
     QString error;
     Body content;                // the body of the current response
-    QEventLoop* loop = nullptr;  // the OpenURL waiting for this request
+    QEventLoop* loop = nullptr;  // the OpenURLs waiting, ended by Cancel
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     // Held from the first batch on, so the next batch finds the connections
     // of this one still open.
@@ -157,7 +156,6 @@ struct Inet::Private : CurlTransfer {
     explicit Private(Inet* owner) : q(owner) {}
 
     void post(int state) {
-        if (!notify) return;
         const quint64 mine = generation;
         QMetaObject::invokeMethod(
             q,
@@ -216,7 +214,6 @@ struct Inet::Private : CurlTransfer {
     void reset() {
         ++generation;
         cancel();
-        completed = false;
         receivingPosted = false;
         paused = false;
         readerLags = false;
@@ -226,23 +223,20 @@ struct Inet::Private : CurlTransfer {
         loop = nullptr;
     }
 
-    void begin(const QUrl& url, bool notifying) {
+    void begin(const QUrl& url) {
         reset();
-        notify = notifying;
         if (!isReservedInvalid(url.host())) post(icConnecting);
         start(url, timeoutSeconds);
     }
 
     void ended(bool ok, const QString& why) override {
-        completed = ok;
         error = why;
         if (!ok) content.clear();
         post(ok ? icResponseCompleted : icError);
-        if (loop) loop->quit();
     }
 
     size_t body(const char* data, size_t n) override {
-        if (notify && !readerLags && content.wouldSpool(qint64(n))) {
+        if (!readerLags && content.wouldSpool(qint64(n))) {
             holdForReader();
             return CURL_WRITEFUNC_PAUSE;  // curl keeps these bytes and hands them over again
         }
@@ -250,7 +244,7 @@ struct Inet::Private : CurlTransfer {
             fail(QStringLiteral("cannot keep the body: temporary file failed"));
             return 0;
         }
-        if (notify) postReceiving();
+        postReceiving();
         return n;
     }
 };
@@ -272,7 +266,7 @@ void Inet::Execute(const QString& url, const QString& operation) {
     if (address.isEmpty()) address = URL;
     const QUrl target = CurlTransfer::address(address);
     URL = address;
-    d->begin(target, true);
+    d->begin(target);
 }
 
 QString Inet::GetHeader(const QString& name) const {
@@ -309,26 +303,6 @@ bool Inet::StillExecuting() const { return d->running(); }
 
 QString Inet::errorText() const { return d->error; }
 
-QByteArray Inet::OpenURL(const QString& url) {
-    QByteArray whole;
-    OpenURL(url, [&whole](const QByteArray& piece) { whole += piece; });
-    return whole;
-}
-
-void Inet::OpenURL(const QString& url, const std::function<void(const QByteArray&)>& sink) {
-    const QUrl target = CurlTransfer::address(url);
-    URL = url.trimmed();
-    d->begin(target, false);
-    QEventLoop loop;
-    waitIn(loop, d->running());
-    if (!d->completed) throw InetError(d->error.toStdString());
-    // The body is given back whatever the sink does.
-    const std::unique_ptr<Body, void (*)(Body*)> release(&d->content, [](Body* b) { b->clear(); });
-    for (QByteArray piece = d->content.read(pieceSize); !piece.isEmpty();
-         piece = d->content.read(pieceSize))
-        sink(piece);
-}
-
 void Inet::OpenURLs(InetBatch& batch, int parallel) {
     d->reset();  // the request still running is abandoned
     if (!d->batchDriver) d->batchDriver = CurlMulti::acquire();
@@ -340,9 +314,9 @@ void Inet::OpenURLs(InetBatch& batch, int parallel) {
     if (fetches.failed()) throw InetError(fetches.failure().toStdString());
 }
 
-// Runs loop, user input held back, when needed: until the request ends or
-// the loop is quit. Throws when the control was closed or the request
-// cancelled meanwhile.
+// Runs loop, user input held back, when needed: until the batch ends or
+// Cancel quits it. Throws when the control was closed or the batch cancelled
+// meanwhile.
 void Inet::waitIn(QEventLoop& loop, bool needed) {
     const quint64 mine = d->generation;
     const std::shared_ptr<bool> alive = d->alive;

@@ -1,14 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QObject>
 #include <QString>
-#include <QUrl>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <stdexcept>
+
+#include "platform/inetbatch.h"
 
 class QEventLoop;
 
@@ -39,31 +36,8 @@ class QEventLoop;
 // rest in order once the request has completed.
 //
 // Cancel abandons the current request: no further StateChanged comes for it.
-// A new Execute (or OpenURL) cancels the request still running.
+// A new Execute (or OpenURLs) cancels the request still running.
 namespace platform {
-
-class InetError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The work of an Inet::OpenURLs: the addresses to fetch, and where their
-// bodies go. Fetches are numbered from 0 in the order next() handed them out.
-class InetBatch {
-public:
-    virtual ~InetBatch() = default;
-    // The next address, or none when there are no more. Asked for as places
-    // free up, so while earlier fetches still run.
-    virtual std::optional<QString> next() = 0;
-    // Body bytes of fetch n as they arrive, from inside the transfer.
-    virtual void write(qint64 n, QByteArrayView bytes) = 0;
-    // Fetch n is whole. Comes in the order of n: never before every fetch
-    // before it is whole and done.
-    virtual void done(qint64 n) = 0;
-    // Body bytes of all the fetches so far, now and then, through the event
-    // queue (never from inside a transfer).
-    virtual void arrived(qint64 /*bytes*/) {}
-};
 
 class Inet : public QObject {
     Q_OBJECT
@@ -109,23 +83,16 @@ public:
     bool StillExecuting() const;
     QString errorText() const;  // why the last request failed
 
-    // Blocks until the whole body has arrived while the windows keep painting
-    // and timers keep running (user input waits). Throws InetError on any
-    // failure, an error status and a timeout included. Emits no StateChanged.
-    QByteArray OpenURL(const QString& url);
-    // The same, with the body handed to sink in pieces of at most pieceSize
-    // bytes as it is read back, so a body of any size costs little memory.
-    void OpenURL(const QString& url, const std::function<void(const QByteArray&)>& sink);
-    static constexpr qint64 pieceSize = 256 * 1024;
-
     // Fetches the addresses batch.next() hands out, up to parallel at a time
-    // over connections of their own, and blocks like OpenURL until all are
-    // whole and done. The first failure in the order of the fetches ends the
-    // batch: the fetches after it are abandoned and nothing more is heard of
-    // them, the ones before it run to their end and are done, and then
-    // InetError says why it failed. An exception from next(), write() or
-    // done() is the failure of the fetch it concerns. The rules of a request
-    // and this control's timeout apply to each fetch; Cancel abandons them all.
+    // over connections of their own, and blocks until all are whole and done,
+    // while the windows keep painting and timers keep running (user input
+    // waits). Emits no StateChanged. The first failure in the order of the
+    // fetches ends the batch: the fetches after it are abandoned and nothing
+    // more is heard of them, the ones before it run to their end and are
+    // done, and then InetError says why it failed. An exception from next(),
+    // write() or done() is the failure of the fetch it concerns. The rules of
+    // a request and this control's timeout apply to each fetch; Cancel
+    // abandons them all.
     void OpenURLs(InetBatch& batch, int parallel);
 
     // Seconds without any data before a request fails (default 60; the

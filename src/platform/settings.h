@@ -9,6 +9,10 @@
 // Unreadable or malformed files read as empty.
 namespace platform {
 
+// The application name the program keeps its settings under; its INI file is
+// named after it.
+inline const QString kSettingsApp = QStringLiteral("VU 6 Zuzizezu Daru");
+
 QString settingsFilePath(const QString& app);
 QString GetSetting(const QString& app, const QString& section, const QString& key);
 void SaveSetting(const QString& app, const QString& section, const QString& key,

@@ -20,6 +20,7 @@ int countHour(const QString& hours, const QString& hour);      // how many slots
 // 1 = Sunday ... 7 = Saturday.
 int weekdayNumber(const QDate& date);
 // "domingo", "lunes", "martes", "miercoles", "jueves", "viernes", "sabado"; "" out of range.
+// The schedule's day columns are these names in capitals.
 QString dayName(int weekdayNumber);
 
 // A setting counts only when its text reads as this number ("1", " 1", "1.0");

@@ -12,10 +12,24 @@ using platform::FieldType;
 
 namespace {
 
-const QString kDayColumns[7] = {QStringLiteral("LUNES"),     QStringLiteral("MARTES"),
-                                QStringLiteral("MIERCOLES"), QStringLiteral("JUEVES"),
-                                QStringLiteral("VIERNES"),   QStringLiteral("SABADO"),
-                                QStringLiteral("DOMINGO")};
+// The columns of the days in the order of Row::days, Monday first: the day
+// names in capitals, LUNES ... DOMINGO.
+const std::array<QString, 7>& dayColumns() {
+    static const std::array<QString, 7> columns = [] {
+        std::array<QString, 7> names;
+        for (int d = 0; d < 7; ++d) names[d] = dayName((d + 1) % 7 + 1).toUpper();
+        return names;
+    }();
+    return columns;
+}
+
+// The columns of URL_COPY after ORIGEN, in the order of valuesAfterAddress.
+QStringList columnsAfterAddress() {
+    QStringList names;
+    const QList<FieldDef> fields = urlCopyFields();
+    for (qsizetype i = 1; i < fields.size(); ++i) names << fields[i].name;
+    return names;
+}
 
 QVariantList valuesAfterAddress(const Row& row) {
     QVariantList values{row.destino};
@@ -35,14 +49,14 @@ QList<Row> rowsOf(platform::Recordset rows) {
 QList<FieldDef> urlCopyFields() {
     QList<FieldDef> fields{{QStringLiteral("ORIGEN"), FieldType::Text, 255},
                            {QStringLiteral("DESTINO"), FieldType::Text, 255}};
-    for (const QString& day : kDayColumns) fields.append({day, FieldType::Integer, 0});
+    for (const QString& day : dayColumns()) fields.append({day, FieldType::Integer, 0});
     fields.append({QStringLiteral("SOBREESCRIBIR"), FieldType::Integer, 0});
     fields.append({QStringLiteral("HORA"), FieldType::Text, 100});
     return fields;
 }
 
 bool settingIsOn(const QString& section, const QString& key) {
-    return schedule::readsAsNumber(platform::GetSetting(kSettingsApp, section, key), 1);
+    return readsAsNumber(platform::GetSetting(kSettingsApp, section, key), 1);
 }
 
 QString storedName() {
@@ -73,18 +87,28 @@ std::unique_ptr<Database> create(const QString& baseName) {
     return db;
 }
 
+// The statements name their columns from the table's own fields; the values
+// are bound.
 void insert(Database& db, const Row& row) {
-    db.Execute(QStringLiteral("INSERT INTO URL_COPY (ORIGEN, DESTINO, LUNES, MARTES, MIERCOLES, "
-                              "JUEVES, VIERNES, SABADO, DOMINGO, SOBREESCRIBIR, HORA) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               QVariantList{row.origen} + valuesAfterAddress(row));
+    static const QString statement = [] {
+        const QStringList columns = QStringList{QStringLiteral("ORIGEN")} + columnsAfterAddress();
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO URL_COPY (%1) VALUES (%2)")
+            .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }();
+    db.Execute(statement, QVariantList{row.origen} + valuesAfterAddress(row));
 }
 
 int update(Database& db, const QString& address, const Row& row) {
-    return db.Execute(QStringLiteral("UPDATE URL_COPY SET DESTINO = ?, LUNES = ?, MARTES = ?, "
-                                     "MIERCOLES = ?, JUEVES = ?, VIERNES = ?, SABADO = ?, "
-                                     "DOMINGO = ?, SOBREESCRIBIR = ?, HORA = ? WHERE ORIGEN = ?"),
-                      valuesAfterAddress(row) << address);
+    static const QString statement = [] {
+        QStringList assignments;
+        for (const QString& column : columnsAfterAddress())
+            assignments << column + QStringLiteral(" = ?");
+        return QStringLiteral("UPDATE URL_COPY SET %1 WHERE ORIGEN = ?")
+            .arg(assignments.join(QStringLiteral(", ")));
+    }();
+    return db.Execute(statement, valuesAfterAddress(row) << address);
 }
 
 int remove(Database& db, const QString& address) {
@@ -105,7 +129,7 @@ std::optional<Row> find(Database& db, const QString& address) {
 void forEachOnDay(Database& db, int weekday, const std::function<bool(const QString& hora)>& wanted,
                   const std::function<void(RoundRow&& row)>& take) {
     // The column comes from the fixed table, never from input.
-    const QString column = schedule::dayName(weekday);
+    const QString column = dayName(weekday);
     db.ForEachRow(QStringLiteral("SELECT HORA, ORIGEN, DESTINO, SOBREESCRIBIR FROM URL_COPY WHERE ") +
                       column + QStringLiteral(" = 1"),
                   {}, [&](const platform::RowReader& row) {
@@ -115,19 +139,17 @@ void forEachOnDay(Database& db, int weekday, const std::function<bool(const QStr
                   });
 }
 
-QList<Row> dueAt(Database& db, int weekday, const QString& hourCode) {
-    QList<Row> due;
-    for (const Row& row : all(db))
-        if (row.days[(weekday + 5) % 7] == 1 && schedule::containsHour(row.hora, hourCode))
-            due.append(row);
-    return due;
+QString withoutTrailingBlanks(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) --end;
+    return text.left(end);
 }
 
 Row rowAt(const platform::Recordset& rows) {
     Row row;
     row.origen = rows.text(QStringLiteral("ORIGEN"));
     row.destino = rows.text(QStringLiteral("DESTINO"));
-    for (int d = 0; d < 7; ++d) row.days[d] = rows.field(kDayColumns[d]).toInt();
+    for (int d = 0; d < 7; ++d) row.days[d] = rows.field(dayColumns()[d]).toInt();
     row.sobreescribir = rows.field(QStringLiteral("SOBREESCRIBIR")).toInt();
     row.hora = rows.text(QStringLiteral("HORA"));
     return row;

@@ -9,12 +9,13 @@
 #include <optional>
 
 #include "platform/database.h"
+#include "platform/settings.h"
 
 // The schedule database: one file (its name kept in the settings) holding the
 // table URL_COPY, one row per scheduled download.
 namespace schedule {
 
-inline const QString kSettingsApp = QStringLiteral("VU 6 Zuzizezu Daru");
+using platform::kSettingsApp;
 inline const QString kBindingsSection = QStringLiteral("Dynamic bindings");
 inline const QString kNameKey = QStringLiteral("base64");
 inline const QString kDefaultFileName = QStringLiteral("Bdatos.mdb");
@@ -71,6 +72,10 @@ struct Row {
     bool operator==(const Row&) const = default;
 };
 
+// A stored target as it is used: the text without its trailing blanks. Only
+// blanks (" ") at the end go; leading blanks, tabs and inner blanks stay.
+QString withoutTrailingBlanks(const QString& text);
+
 // The statements on URL_COPY; every text is bound, never spliced into SQL.
 // Each throws platform::DbError when the database refuses it.
 void insert(platform::Database& db, const Row& row);
@@ -98,8 +103,6 @@ inline size_t qHash(const RoundRow& row, size_t seed = 0) {
 void forEachOnDay(platform::Database& db, int weekday,
                   const std::function<bool(const QString& hora)>& wanted,
                   const std::function<void(RoundRow&& row)>& take);
-// The rows due on a weekday at an hour code ("00" ... "23").
-QList<Row> dueAt(platform::Database& db, int weekday, const QString& hourCode);
 Row rowAt(const platform::Recordset& rows);  // the row a recordset stands on
 
 }  // namespace schedule

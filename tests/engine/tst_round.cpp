@@ -189,7 +189,7 @@ private slots:
         const QString first = platform::FileSystem::hostPath("first");
         const QString second = platform::FileSystem::hostPath("second");
         QVERIFY(QDir().mkpath(first) && QDir().mkpath(second));
-        platform::SaveSetting(QStringLiteral("VU 6 Zuzizezu Daru"), "Drives", "D", first);
+        platform::SaveSetting(platform::kSettingsApp, "Drives", "D", first);
         auto db = schedule::create(QStringLiteral("Bdatos"));
         schedule::insert(*db, row(server.url("/g/page.htm"), "D:\\page.htm", "10"));
         db.reset();
@@ -198,7 +198,7 @@ private slots:
             QString to;
             void pictureSaved(qint64 number, qint64) override {
                 if (number == 1)
-                    platform::SaveSetting(QStringLiteral("VU 6 Zuzizezu Daru"), "Drives", "D", to);
+                    platform::SaveSetting(platform::kSettingsApp, "Drives", "D", to);
             }
         } view;
         view.to = second;

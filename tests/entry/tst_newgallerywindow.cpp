@@ -301,7 +301,7 @@ private slots:
         QFETCH(bool, hoursBack);
         sandbox::writeBytes(sandbox::home() + "/afile", "a file");
         QVERIFY(QFile::link(QDir::currentPath(), sandbox::home() + "/worklink"));
-        platform::SaveSetting("VU 6 Zuzizezu Daru", "debug info", "log", "1");
+        platform::SaveSetting(platform::kSettingsApp, "debug info", "log", "1");
         const QByteArray settings = sandbox::readBytes(sandbox::settingsFile());
         NewGalleryWindow* f = openNewGallery();
         f->Text1->setText(address);
@@ -685,7 +685,7 @@ private slots:
         QFETCH(QString, folderMade);
         const QString ddrive = sandbox::root() + "/ddrive";
         QDir().mkpath(ddrive);
-        platform::SaveSetting("VU 6 Zuzizezu Daru", "Drives", "D", ddrive);
+        platform::SaveSetting(platform::kSettingsApp, "Drives", "D", ddrive);
         const QStringList workBefore = sandbox::entriesOf(QDir::currentPath());
         NewGalleryWindow* f = openNewGallery();
         if (target == "<empty>")

@@ -27,8 +27,6 @@
 
 namespace faults {
 
-inline const QString kApp = QStringLiteral("VU 6 Zuzizezu Daru");
-
 // Seconds a silent server is given before a request fails.
 constexpr int kTimeoutSeconds = 2;
 
@@ -41,10 +39,10 @@ inline QString allHours() {
 
 // Log on, no start notice: a run leaves its outcomes in downloads.log.
 inline void logOn() {
-    platform::SaveSetting(kApp, QStringLiteral("debug info"), QStringLiteral("log"),
-                          QStringLiteral("1"));
-    platform::SaveSetting(kApp, QStringLiteral("debug info"), QStringLiteral("Constraint"),
-                          QStringLiteral("0"));
+    platform::SaveSetting(platform::kSettingsApp, QStringLiteral("debug info"),
+                          QStringLiteral("log"), QStringLiteral("1"));
+    platform::SaveSetting(platform::kSettingsApp, QStringLiteral("debug info"),
+                          QStringLiteral("Constraint"), QStringLiteral("0"));
 }
 
 // A folder for the program's temporary files, so a test sees what a run leaves there.

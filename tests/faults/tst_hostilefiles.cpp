@@ -103,7 +103,8 @@ private slots:
         const faults::Run first = faults::runOnce(work);
         QVERIFY2(first.finished && !first.crashed, first.output.constData());
         QCOMPARE(first.exitCode, 0);
-        QCOMPARE(platform::GetSetting(faults::kApp, "Dynamic bindings", "base64"), "Bdatos.mdb");
+        QCOMPARE(platform::GetSetting(platform::kSettingsApp, "Dynamic bindings", "base64"),
+                 "Bdatos.mdb");
         faults::insertRows(work, {{server.url("/p.htm"), "C:\\settings\\p.htm"}});
         QVERIFY(QDir().mkpath(platform::FileSystem::hostPath("C:\\settings")));
         const faults::Run second = faults::runOnce(work);
@@ -120,7 +121,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         const QString work = sandbox::freshWorkDir();
         sandbox::clearSettings();
-        platform::SaveSetting(faults::kApp, "Dynamic bindings", "base64", "Bdatos.mdb");
+        platform::SaveSetting(platform::kSettingsApp, "Dynamic bindings", "base64", "Bdatos.mdb");
         faults::logOn();
         sandbox::writeBytes(work + "/Bdatos.mdb", bytes);
 

@@ -494,7 +494,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, expected);
         target.replace("<work>", "Z:" + QDir::currentPath().replace('/', '\\'));
-        platform::SaveSetting("VU 6 Zuzizezu Daru", "debug info", "log", "1");
+        platform::SaveSetting(platform::kSettingsApp, "debug info", "log", "1");
         const Row row{address, kGallery.destino, kGallery.days, 1, kGallery.hora};
         insert(row);
         UpdateGalleryWindow* f = openUpdateGallery();

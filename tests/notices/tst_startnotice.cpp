@@ -10,7 +10,7 @@
 namespace {
 
 QString storedConstraint() {
-    return platform::GetSetting(QStringLiteral("VU 6 Zuzizezu Daru"), QStringLiteral("debug info"),
+    return platform::GetSetting(platform::kSettingsApp, QStringLiteral("debug info"),
                                 QStringLiteral("Constraint"));
 }
 
@@ -118,14 +118,14 @@ private slots:
     }
 
     void okKeepsTheOtherSettings() {
-        platform::SaveSetting(QStringLiteral("VU 6 Zuzizezu Daru"), QStringLiteral("debug info"),
+        platform::SaveSetting(platform::kSettingsApp, QStringLiteral("debug info"),
                               QStringLiteral("log"), QStringLiteral("1"));
         StartNotice* notice = win<StartNotice>();
         notice->Check1->setChecked(true);
         notice->Image2_Click();
         QCOMPARE(storedConstraint(), QStringLiteral("0"));
-        QCOMPARE(platform::GetSetting(QStringLiteral("VU 6 Zuzizezu Daru"),
-                                      QStringLiteral("debug info"), QStringLiteral("log")),
+        QCOMPARE(platform::GetSetting(platform::kSettingsApp, QStringLiteral("debug info"),
+                                      QStringLiteral("log")),
                  QStringLiteral("1"));
     }
 };

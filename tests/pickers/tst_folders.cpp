@@ -17,7 +17,7 @@ class TestFolders : public QObject {
 private slots:
     void initTestCase() {
         QDir().mkpath(ddrive());
-        platform::SaveSetting("VU 6 Zuzizezu Daru", "Drives", "D", ddrive());
+        platform::SaveSetting(platform::kSettingsApp, "Drives", "D", ddrive());
     }
 
     void init() {

@@ -14,8 +14,6 @@
 
 namespace {
 
-const QString kApp = QStringLiteral("VU 6 Zuzizezu Daru");
-
 QString home() { return sandbox::home(); }
 QString ddrive() { return sandbox::root() + "/ddrive"; }
 
@@ -55,8 +53,9 @@ private slots:
         QDir().mkpath(ddrive() + "/pics");
         sandbox::writeBytes(ddrive() + "/d-root.htm", "d");
         sandbox::writeBytes(ddrive() + "/pics/p1.jpg", "1");
-        platform::SaveSetting(kApp, "Drives", "D", ddrive());
-        platform::SaveSetting(kApp, "Drives", "N", sandbox::root() + "/unplugged");
+        platform::SaveSetting(platform::kSettingsApp, "Drives", "D", ddrive());
+        platform::SaveSetting(platform::kSettingsApp, "Drives", "N",
+                              sandbox::root() + "/unplugged");
         // C: is the home folder; the working folder lies on Z:.
         QDir().mkpath(home() + "/x/sub");
         QDir().mkpath(home() + "/x/.hidden");

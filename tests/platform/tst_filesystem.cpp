@@ -7,10 +7,9 @@
 
 using platform::FileSystem;
 using platform::FsError;
+using platform::kSettingsApp;
 
 namespace {
-
-const QString kApp = QStringLiteral("VU 6 Zuzizezu Daru");
 
 QString ddrive() { return sandbox::root() + "/ddrive"; }
 QString gdrive() { return sandbox::home() + "/gdrive"; }
@@ -26,13 +25,13 @@ private slots:
     void initTestCase() {
         QDir().mkpath(ddrive());
         QDir().mkpath(gdrive());
-        platform::SaveSetting(kApp, "Drives", "D", ddrive());
-        platform::SaveSetting(kApp, "Drives", "g", gdrive());  // lower-case key
+        platform::SaveSetting(kSettingsApp, "Drives", "D", ddrive());
+        platform::SaveSetting(kSettingsApp, "Drives", "g", gdrive());  // lower-case key
         // Entries that name no drive, or no absolute folder, are ignored; Z: stays "/".
-        platform::SaveSetting(kApp, "Drives", "DD", "/srv");
-        platform::SaveSetting(kApp, "Drives", "1", "/srv");
-        platform::SaveSetting(kApp, "Drives", "E", "relative/folder");
-        platform::SaveSetting(kApp, "Drives", "Z", "/srv");
+        platform::SaveSetting(kSettingsApp, "Drives", "DD", "/srv");
+        platform::SaveSetting(kSettingsApp, "Drives", "1", "/srv");
+        platform::SaveSetting(kSettingsApp, "Drives", "E", "relative/folder");
+        platform::SaveSetting(kSettingsApp, "Drives", "Z", "/srv");
     }
 
     void init() { QDir::setCurrent(sandbox::workDir()); }
@@ -134,10 +133,8 @@ private slots:
         QVERIFY(!FileSystem::FileExists(path));
         QVERIFY(!FileSystem::FolderExists(path));
         QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::CreateFolder(path));
-        QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::CreateTextFile(path));
         QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::DeleteFile(path));
         QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::AppendLine(path, "x"));
-        QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::WriteFile(path, "x"));
         QCOMPARE(sandbox::entriesOf(sandbox::workDir()), before);
     }
 
@@ -188,7 +185,7 @@ private slots:
     // folder for C: are seen at once.
     void drivesFollowTheSettings() {
         QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::hostPath("K:\\x"));
-        platform::SaveSetting(kApp, "Drives", "K", sandbox::root() + "/k");
+        platform::SaveSetting(kSettingsApp, "Drives", "K", sandbox::root() + "/k");
         QCOMPARE(FileSystem::hostPath("k:\\x"), sandbox::root() + "/k/x");
         QVERIFY(FileSystem::drives().contains("K:"));
 
@@ -197,10 +194,10 @@ private slots:
         QCOMPARE(FileSystem::drives(), (QStringList{"C:", "Z:"}));
         platform::SaveSetting("Other app", "Drives", "K", "/srv");
         QCOMPARE(FileSystem::hostPath("K:\\x"), "/srv/x");
-        FileSystem::setSettingsApp(kApp);
+        FileSystem::setSettingsApp(kSettingsApp);
         QCOMPARE(FileSystem::hostPath("K:\\x"), sandbox::root() + "/k/x");
 
-        platform::SaveSetting(kApp, "Drives", "K", sandbox::root() + "/j");
+        platform::SaveSetting(kSettingsApp, "Drives", "K", sandbox::root() + "/j");
         QCOMPARE(FileSystem::hostPath("K:\\x"), sandbox::root() + "/j/x");
 
         const QByteArray home = qgetenv("HOME");
@@ -212,10 +209,10 @@ private slots:
     // While drives are held, paths use the drives as they were; once let go,
     // the settings count again. Holds nest.
     void heldDrivesKeepOneReading() {
-        platform::SaveSetting(kApp, "Drives", "K", sandbox::root() + "/k");
+        platform::SaveSetting(kSettingsApp, "Drives", "K", sandbox::root() + "/k");
         {
             const FileSystem::HeldDrives held;
-            platform::SaveSetting(kApp, "Drives", "K", sandbox::root() + "/j");
+            platform::SaveSetting(kSettingsApp, "Drives", "K", sandbox::root() + "/j");
             QCOMPARE(FileSystem::hostPath("K:\\x"), sandbox::root() + "/k/x");
             {
                 const FileSystem::HeldDrives inner;
@@ -295,9 +292,7 @@ private slots:
             sandbox::ModesEnforced modes;
             if (!modes.active()) QSKIP("file modes do not bind this process");
             QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::CreateFolder("ro\\sub"));
-            QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::CreateTextFile("ro\\page.htm"));
             QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::AppendLine("ro\\downloads.log", "x"));
-            QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::WriteFile("ro\\page.htm", "x"));
         }
         QVERIFY(sandbox::entriesOf(work + "/ro").isEmpty());
         QFile::setPermissions(
@@ -315,40 +310,6 @@ private slots:
         QVERIFY(QFileInfo(work + "/pics").isDir());
     }
 
-    void createTextFile_data() {
-        QTest::addColumn<QByteArray>("before");  // content of an existing file; null: none
-        QTest::addColumn<bool>("overwrite");
-        QTest::addColumn<bool>("made");
-        QTest::newRow("new") << QByteArray() << true << true;
-        QTest::newRow("existing is emptied") << QByteArray("old longer content") << true << true;
-        QTest::newRow("existing kept without overwrite") << QByteArray("old") << false << false;
-        QTest::newRow("new without overwrite") << QByteArray() << false << true;
-    }
-    void createTextFile() {
-        QFETCH(QByteArray, before);
-        QFETCH(bool, overwrite);
-        QFETCH(bool, made);
-        const QString host = sandbox::freshWorkDir() + "/page.htm";
-        if (!before.isNull()) sandbox::writeBytes(host, before);
-        if (made) {
-            FileSystem::CreateTextFile("page.htm", overwrite);
-            QVERIFY(QFileInfo(host).isFile());
-            QCOMPARE(QFileInfo(host).size(), 0);
-        } else {
-            QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::CreateTextFile("page.htm", overwrite));
-            QCOMPARE(sandbox::readBytes(host), before);
-        }
-        QCOMPARE(sandbox::openDescriptorsTo(host), 0);
-    }
-
-    void createTextFileFailures() {
-        const QString work = sandbox::freshWorkDir();
-        QDir().mkdir(work + "/pics");
-        QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::CreateTextFile("pics"));
-        QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::CreateTextFile("missing\\page.htm"));
-        QCOMPARE(sandbox::entriesOf(work), QStringList{"pics"});
-    }
-
     void appendLineEndsEachLineWithCrLf() {
         const QString host = sandbox::freshWorkDir() + "/downloads.log";
         FileSystem::AppendLine("downloads.log", "first");
@@ -359,18 +320,6 @@ private slots:
                                                       "al http://h/p.htm\r\n"));
         QCOMPARE(sandbox::openDescriptorsTo(host), 0);
         QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::AppendLine("missing\\downloads.log", "x"));
-    }
-
-    void writeFileReplacesTheWholeFile() {
-        const QString work = sandbox::freshWorkDir();
-        FileSystem::WriteFile("pic.jpg", QByteArray("\xff\xd8\x00\x01 long first content", 24));
-        FileSystem::WriteFile("pic.jpg", QByteArray("\x00\r\n\x1a", 4));
-        QCOMPARE(sandbox::readBytes(work + "/pic.jpg"), QByteArray("\x00\r\n\x1a", 4));
-        FileSystem::WriteFile("empty.jpg", QByteArray());
-        QVERIFY(QFileInfo(work + "/empty.jpg").isFile());
-        QCOMPARE(sandbox::entriesOf(work), (QStringList{"empty.jpg", "pic.jpg"}));
-        QCOMPARE(sandbox::openDescriptorsTo(work + "/pic.jpg"), 0);
-        QVERIFY_THROWS_EXCEPTION(FsError, FileSystem::WriteFile("missing\\pic.jpg", "x"));
     }
 };
 

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <limits>
+#include <stdexcept>
 
 #include "platform/inet.h"
 #include "support/httpserver.h"
@@ -64,6 +65,31 @@ QByteArray readAllChunks(Inet& inet, int size = 1024) {
 }
 
 const QByteArray kPage = pattern(1500, 1);
+
+// Pictures fetched through OpenURLs, each body kept whole in its place.
+struct Pictures : platform::InetBatch {
+    QStringList addresses;
+    QList<QByteArray> bodies;
+    qsizetype whole = 0;  // done() so far
+    explicit Pictures(QStringList list) : addresses(std::move(list)), bodies(addresses.size()) {}
+    std::optional<QString> next() override {
+        if (handedOut == addresses.size()) return std::nullopt;
+        return addresses[handedOut++];
+    }
+    void write(qint64 n, QByteArrayView bytes) override { bodies[n] += bytes; }
+    void done(qint64 /*n*/) override { ++whole; }
+
+private:
+    qsizetype handedOut = 0;
+};
+
+// One picture fetched alone, as a batch of one: its body, or InetError.
+QByteArray fetchAlone(Inet& inet, const QString& url) {
+    Pictures picture({url});
+    inet.OpenURLs(picture, 1);
+    if (picture.whole != 1) throw std::logic_error("the batch ended without its picture");
+    return picture.bodies[0];
+}
 
 // Files this process holds open under dir (an unnamed temporary file too).
 int openFilesUnder(const QString& dir) {
@@ -256,7 +282,8 @@ private slots:
     }
 
     // Replies that are not whole and well formed never pass as the page: the
-    // request ends in an error, nothing is there to read, and OpenURL throws.
+    // request ends in an error, nothing is there to read, and a picture fetch
+    // of it fails.
     // A cut chunked body is checked many times, so that no race between the
     // close and the last bytes can let one through.
     void brokenRepliesAreErrors_data() {
@@ -283,7 +310,7 @@ private slots:
         QCOMPARE(rec.misplaced, 0);
         Inet picture;
         for (int i = 0; i < times; ++i)
-            QVERIFY_THROWS_EXCEPTION(InetError, picture.OpenURL(server.url(path)));
+            QVERIFY_THROWS_EXCEPTION(InetError, fetchAlone(picture, server.url(path)));
     }
 
     // A redirect to a server that takes the connection and never answers
@@ -297,8 +324,8 @@ private slots:
         runToEnd(inet, rec, server.url("/to-silent"));
         QCOMPARE(rec.codes, (QList<int>{Inet::icConnecting, Inet::icError}));
         QVERIFY2(inet.errorText().contains("no data"), qPrintable(inet.errorText()));
-        QVERIFY_THROWS_EXCEPTION(InetError, inet.OpenURL(server.url("/to-silent")));
-        QVERIFY_THROWS_EXCEPTION(InetError, inet.OpenURL(silent.url("/a.jpg")));
+        QVERIFY_THROWS_EXCEPTION(InetError, fetchAlone(inet, server.url("/to-silent")));
+        QVERIFY_THROWS_EXCEPTION(InetError, fetchAlone(inet, silent.url("/a.jpg")));
     }
 
     // A body that keeps trickling in stays alive past the limit.
@@ -353,8 +380,10 @@ private slots:
         Recorder rec(page);
         runToEnd(page, rec, local.url("/g/page.htm"));
         QCOMPARE(readAllChunks(page), kPage);
-        for (const char* name : {"/g/1.jpg", "/g/2.jpg", "/g/3.jpg"})
-            QCOMPARE(pictures.OpenURL(local.url(name)), pattern(40000, 3));
+        Pictures batch({local.url("/g/1.jpg"), local.url("/g/2.jpg"), local.url("/g/3.jpg")});
+        pictures.OpenURLs(batch, 1);
+        QCOMPARE(batch.whole, 3);
+        for (const QByteArray& picture : batch.bodies) QCOMPARE(picture, pattern(40000, 3));
         QCOMPARE(local.requests().size(), 4);
         QCOMPARE(local.connections(), 1);
     }
@@ -598,25 +627,30 @@ private slots:
         Inet inet;
         Recorder rec(inet);
         QVERIFY_THROWS_EXCEPTION(InetError, inet.Execute(url, operation));
-        QVERIFY_THROWS_EXCEPTION(InetError, inet.OpenURL(url));
+        QVERIFY_THROWS_EXCEPTION(InetError, fetchAlone(inet, url));
         // Nothing was issued, so nothing is reported: a request issued now is the only one.
         runToEnd(inet, rec, server.url("/page"));
         QCOMPARE(rec.codes, (QList<int>{Inet::icConnecting, Inet::icResponseCompleted}));
         QCOMPARE(server.requests(), QStringList{"/page"});
     }
 
-    void openUrlReturnsTheBody() {
+    // Pictures follow the rules of a request too: a redirect is followed, a
+    // body without Content-Length is whole at the close. A batch reports no
+    // states.
+    void picturesComeWhole() {
         Inet inet;
         Recorder rec(inet);
-        QCOMPARE(inet.OpenURL(server.url("/page")), kPage);
-        QCOMPARE(inet.OpenURL(server.url("/moved")), kPage);
-        QCOMPARE(server.requests(), (QStringList{"/page", "/moved", "/page"}));
-        QCOMPARE(inet.OpenURL(server.url("/nolength")), kPage);
+        Pictures batch({server.url("/page"), server.url("/moved"), server.url("/nolength")});
+        inet.OpenURLs(batch, 1);
+        QCOMPARE(batch.whole, 3);
+        QCOMPARE(batch.bodies, (QList<QByteArray>{kPage, kPage, kPage}));
+        QCOMPARE(server.requests(), (QStringList{"/page", "/moved", "/page", "/nolength"}));
         QCoreApplication::processEvents();
-        QVERIFY2(rec.codes.isEmpty(), "OpenURL reports no states");
+        QVERIFY2(rec.all.isEmpty(), "OpenURLs reports no states");
     }
 
-    void openUrlFails_data() {
+    // A picture that is not whole and good fails its batch, a stall included.
+    void aFailedPictureFailsTheBatch_data() {
         QTest::addColumn<QString>("url");
         QTest::newRow("404") << server.url("/missing");
         QTest::newRow("500") << server.url("/error");
@@ -627,18 +661,23 @@ private slots:
         QTest::newRow("refused") << HttpServer::refusedUrl();
         QTest::newRow("invalid") << "http://pics.invalid/a.jpg";
     }
-    void openUrlFails() {
+    void aFailedPictureFailsTheBatch() {
         QFETCH(QString, url);
         Inet inet;
         inet.setTimeoutSeconds(1);
-        QVERIFY_THROWS_EXCEPTION(InetError, inet.OpenURL(url));
-        QVERIFY(!inet.errorText().isEmpty());
+        QString why;
+        try {
+            fetchAlone(inet, url);
+        } catch (const InetError& error) {
+            why = QString::fromLocal8Bit(error.what());
+        }
+        QVERIFY2(!why.isEmpty(), "the picture did not fail");
         // The control is usable again at once.
-        QCOMPARE(inet.OpenURL(server.url("/page")), kPage);
+        QCOMPARE(fetchAlone(inet, server.url("/page")), kPage);
     }
 
-    // While OpenURL waits, timers keep running; one of them may cancel it.
-    void openUrlKeepsTimersRunningAndEndsOnCancel() {
+    // While OpenURLs waits, timers keep running; one of them may cancel it.
+    void openUrlsKeepsTimersRunningAndEndsOnCancel() {
         Inet inet;
         int ticks = 0;
         QTimer timer;
@@ -646,21 +685,21 @@ private slots:
             if (++ticks == 3) inet.Cancel();
         });
         timer.start(20);
-        QVERIFY_THROWS_EXCEPTION(InetError, inet.OpenURL(server.url("/stall-head")));
+        QVERIFY_THROWS_EXCEPTION(InetError, fetchAlone(inet, server.url("/stall-head")));
         QCOMPARE(ticks, 3);
         timer.stop();
-        QCOMPARE(inet.OpenURL(server.url("/page")), kPage);
+        QCOMPARE(fetchAlone(inet, server.url("/page")), kPage);
     }
 
     // Used as MainWindow does: a picture fetched inside the page's completion handler.
-    void openUrlInsideAnotherControlsHandler() {
+    void openUrlsInsideAnotherControlsHandler() {
         Inet page;
         Inet picture;
         QByteArray got;
         bool handled = false;
         connect(&page, &Inet::StateChanged, this, [&](int s) {
             if (s != Inet::icResponseCompleted) return;
-            got = picture.OpenURL(server.url("/nolength"));
+            got = fetchAlone(picture, server.url("/nolength"));
             handled = true;
         });
         page.Execute(server.url("/page"), "GET " + server.url("/page"));
@@ -763,7 +802,7 @@ private slots:
         runToEnd(inet, rec, secure.url("/page"));
         QCOMPARE(rec.codes, (QList<int>{Inet::icConnecting, Inet::icError}));
         QCOMPARE(readAllChunks(inet), QByteArray());
-        QVERIFY_THROWS_EXCEPTION(InetError, inet.OpenURL(secure.url("/page")));
+        QVERIFY_THROWS_EXCEPTION(InetError, fetchAlone(inet, secure.url("/page")));
         QVERIFY(secure.requests().isEmpty());
 
         const auto trust = HttpServer::trustCertificate();
@@ -777,7 +816,7 @@ private slots:
         QCOMPARE(ok.codes, (QList<int>{Inet::icConnecting, Inet::icResponseCompleted}));
         QCOMPARE(trusted.GetHeader("content-length"), QStringLiteral("1500"));
         QCOMPARE(readAllChunks(trusted), kPage);
-        QCOMPARE(trusted.OpenURL(secure.url("/page")), kPage);
+        QCOMPARE(fetchAlone(trusted, secure.url("/page")), kPage);
 
         // From https to plain http is less safe: not followed.
         runToEnd(trusted, ok, secure.url("/to-http"));

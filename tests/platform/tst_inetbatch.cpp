@@ -27,6 +27,7 @@ struct Batch : platform::InetBatch {
     QMap<qint64, QByteArray> bodies;
     QList<qint64> doneOrder;
     QList<qint64> arrivedCounts;
+    qint64 largestPiece = 0;
     qint64 throwAtNext = -1;
     qint64 throwAtWrite = -1;
     qint64 throwAtDone = -1;
@@ -38,6 +39,7 @@ struct Batch : platform::InetBatch {
     }
     void write(qint64 n, QByteArrayView bytes) override {
         if (n == throwAtWrite) throw std::runtime_error("the disk is full");
+        largestPiece = qMax(largestPiece, qint64(bytes.size()));
         bodies[n] += bytes;
     }
     void done(qint64 n) override {
@@ -46,6 +48,9 @@ struct Batch : platform::InetBatch {
     }
     void arrived(qint64 bytes) override { arrivedCounts << bytes; }
 };
+
+// The most curl hands over at once: the receive buffer each transfer asks for.
+constexpr qint64 kReceiveBuffer = 256 * 1024;
 
 QList<qint64> upTo(qint64 count) {
     QList<qint64> numbers;
@@ -199,7 +204,81 @@ private slots:
         QCOMPARE(batch.handedOut, 4);
 
         server.serve("/after.jpg", "after");
-        QCOMPARE(inet.OpenURL(server.url("/after.jpg")), QByteArray("after"));
+        Batch after;
+        after.addresses << server.url("/after.jpg");
+        inet.OpenURLs(after, 4);
+        QCOMPARE(after.doneOrder, upTo(1));
+        QCOMPARE(after.bodies.value(0), QByteArray("after"));
+    }
+
+    // A body of any size is handed over as it arrives, in pieces no larger
+    // than curl's receive buffer: a picture is saved without ever being whole
+    // in memory, below the memory limit, at it and well past it.
+    void aBodyOfAnySizeComesInPieces_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("empty") << qint64(0);
+        QTest::newRow("small") << qint64(1500);
+        QTest::newRow("at the memory limit") << Inet::memoryLimit;
+        QTest::newRow("past the memory limit") << 3 * Inet::memoryLimit + 123;
+    }
+    void aBodyOfAnySizeComesInPieces() {
+        QFETCH(qint64, size);
+        HttpServer server;
+        server.serve("/big.jpg", body(0, size), "image/jpeg");
+        Batch batch;
+        batch.addresses << server.url("/big.jpg");
+        Inet inet;
+        Watchdog watchdog(inet);
+        inet.OpenURLs(batch, 1);
+        QCOMPARE(batch.doneOrder, upTo(1));
+        QVERIFY(batch.bodies.value(0) == body(0, size));
+        QVERIFY2(batch.largestPiece <= kReceiveBuffer,
+                 qPrintable(QString::number(batch.largestPiece)));
+    }
+
+    // A fetch that fails alone is never done: an error page writes nothing, a
+    // body cut or stalled half way is not whole, a body that cannot be kept
+    // stops at its first bytes. The control fetches on afterwards.
+    void aFailedFetchIsNeverDone_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("keepable");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("404") << "/missing.jpg" << true << "404";
+        QTest::newRow("cut mid-body") << "/cut.jpg" << true << "";
+        QTest::newRow("stall mid-body") << "/stall.jpg" << true << "no data";
+        QTest::newRow("its bytes cannot be kept") << "/big.jpg" << false << "the disk is full";
+    }
+    void aFailedFetchIsNeverDone() {
+        QFETCH(QString, path);
+        QFETCH(bool, keepable);
+        QFETCH(QString, why);
+        HttpServer server;
+        server.route("/cut.jpg", HttpRoute(body(0, 6 << 20)).cutAt(5 << 20));
+        server.route("/stall.jpg", HttpRoute(body(0, 100000)).stallAt(50000));
+        server.serve("/big.jpg", body(0, 2 * Inet::memoryLimit), "image/jpeg");
+        server.serve("/small.jpg", body(1, 10), "image/jpeg");
+        Inet inet;
+        inet.setTimeoutSeconds(2);
+        Watchdog watchdog(inet);
+        Batch batch;
+        batch.addresses << server.url(path);
+        if (!keepable) batch.throwAtWrite = 0;
+        QString error;
+        try {
+            inet.OpenURLs(batch, 1);
+        } catch (const InetError& e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
+        QVERIFY2(!error.isEmpty(), "the fetch did not fail");
+        QVERIFY2(error.contains(why), qPrintable(error));
+        QVERIFY(batch.doneOrder.isEmpty());
+        if (path == "/missing.jpg" || !keepable) QVERIFY(batch.bodies.isEmpty());
+
+        Batch next;
+        next.addresses << server.url("/small.jpg");
+        inet.OpenURLs(next, 1);
+        QCOMPARE(next.doneOrder, upTo(1));
+        QCOMPARE(next.bodies.value(0), body(1, 10));
     }
 
     // Fetches run over kept-alive connections, at most one per place, and a

@@ -5,11 +5,10 @@
 #include "support/sandbox.h"
 
 using platform::GetSetting;
+using platform::kSettingsApp;
 using platform::SaveSetting;
 
 namespace {
-
-const QString kApp = QStringLiteral("VU 6 Zuzizezu Daru");
 
 // Every key the program reads.
 const QList<QPair<QString, QString>> kKeys{{"debug info", "log"},
@@ -34,8 +33,8 @@ private slots:
     void init() { sandbox::clearSettings(); }
 
     void fileLivesInTheConfigFolder() {
-        QCOMPARE(platform::settingsFilePath(kApp), sandbox::settingsFile());
-        SaveSetting(kApp, "debug info", "log", "1");
+        QCOMPARE(platform::settingsFilePath(kSettingsApp), sandbox::settingsFile());
+        SaveSetting(kSettingsApp, "debug info", "log", "1");
         QVERIFY(QFileInfo(sandbox::settingsFile()).isFile());
         QVERIFY(sandbox::readBytes(sandbox::settingsFile()).contains("log=1"));
     }
@@ -43,14 +42,14 @@ private slots:
     void withoutXdgConfigHomeTheHomeConfigFolderIsUsed() {
         const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
         qunsetenv("XDG_CONFIG_HOME");
-        const QString path = platform::settingsFilePath(kApp);
-        SaveSetting(kApp, "debug info", "log", "1");
-        const QString read = GetSetting(kApp, "debug info", "log");
+        const QString path = platform::settingsFilePath(kSettingsApp);
+        SaveSetting(kSettingsApp, "debug info", "log", "1");
+        const QString read = GetSetting(kSettingsApp, "debug info", "log");
         qputenv("XDG_CONFIG_HOME", saved);
         QCOMPARE(path, sandbox::home() + "/.config/VU 6 Zuzizezu Daru.ini");
         QVERIFY(QFileInfo(path).isFile());
         QCOMPARE(read, "1");
-        QCOMPARE(GetSetting(kApp, "debug info", "log"), QString());  // a different file
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "log"), QString());  // a different file
         QFile::remove(path);
     }
 
@@ -58,8 +57,8 @@ private slots:
         const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
         const QString nested = sandbox::root() + "/fresh/config";
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(nested));
-        SaveSetting(kApp, "Dynamic bindings", "base64", "Bdatos.mdb");
-        const QString read = GetSetting(kApp, "Dynamic bindings", "base64");
+        SaveSetting(kSettingsApp, "Dynamic bindings", "base64", "Bdatos.mdb");
+        const QString read = GetSetting(kSettingsApp, "Dynamic bindings", "base64");
         qputenv("XDG_CONFIG_HOME", saved);
         QVERIFY(QFileInfo(nested + "/VU 6 Zuzizezu Daru.ini").isFile());
         QCOMPARE(read, "Bdatos.mdb");
@@ -83,19 +82,19 @@ private slots:
         QFETCH(bool, afterwardsSaves);
         if (!content.isNull()) sandbox::writeBytes(sandbox::settingsFile(), content);
         for (const auto& [section, key] : kKeys)
-            QCOMPARE(GetSetting(kApp, section, key), QString());
+            QCOMPARE(GetSetting(kSettingsApp, section, key), QString());
         if (afterwardsSaves) {
-            SaveSetting(kApp, "debug info", "log", "1");
-            QCOMPARE(GetSetting(kApp, "debug info", "log"), "1");
-            QCOMPARE(GetSetting(kApp, "debug info", "minimizado"), QString());
+            SaveSetting(kSettingsApp, "debug info", "log", "1");
+            QCOMPARE(GetSetting(kSettingsApp, "debug info", "log"), "1");
+            QCOMPARE(GetSetting(kSettingsApp, "debug info", "minimizado"), QString());
         }
     }
 
     void folderInPlaceOfTheFileReadsAsAbsent() {
         QDir().mkdir(sandbox::settingsFile());
         for (const auto& [section, key] : kKeys)
-            QCOMPARE(GetSetting(kApp, section, key), QString());
-        SaveSetting(kApp, "debug info", "log", "1");  // must not crash or throw
+            QCOMPARE(GetSetting(kSettingsApp, section, key), QString());
+        SaveSetting(kSettingsApp, "debug info", "log", "1");  // must not crash or throw
         QVERIFY(QFileInfo(sandbox::settingsFile()).isDir());
         QDir().rmdir(sandbox::settingsFile());
     }
@@ -111,12 +110,12 @@ private slots:
             sandbox::ModesEnforced modes;
             if (!modes.active()) QSKIP("file modes do not bind this process");
             for (const auto& [section, key] : kKeys)
-                QCOMPARE(GetSetting(kApp, section, key), QString());
-            QVERIFY(platform::GetAllSettings(kApp, "debug info").isEmpty());
+                QCOMPARE(GetSetting(kSettingsApp, section, key), QString());
+            QVERIFY(platform::GetAllSettings(kSettingsApp, "debug info").isEmpty());
         }
         QFile::setPermissions(sandbox::settingsFile(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QCOMPARE(GetSetting(kApp, "debug info", "log"), "1");
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "log"), "1");
     }
 
     void valuesRoundTrip_data() {
@@ -139,28 +138,29 @@ private slots:
     }
     void valuesRoundTrip() {
         QFETCH(QString, value);
-        SaveSetting(kApp, "Dynamic bindings", "base64", value);
-        QCOMPARE(GetSetting(kApp, "Dynamic bindings", "base64"), value);
+        SaveSetting(kSettingsApp, "Dynamic bindings", "base64", value);
+        QCOMPARE(GetSetting(kSettingsApp, "Dynamic bindings", "base64"), value);
     }
 
     void sectionsKeepTheirOwnKeys() {
-        SaveSetting(kApp, "debug info", "log", "1");
-        SaveSetting(kApp, "debug info", "minimizado", "0");
-        SaveSetting(kApp, "Dynamic bindings", "base64", "Bdatos.mdb");
-        SaveSetting(kApp, "Dynamic bindings", "log", "other");
+        SaveSetting(kSettingsApp, "debug info", "log", "1");
+        SaveSetting(kSettingsApp, "debug info", "minimizado", "0");
+        SaveSetting(kSettingsApp, "Dynamic bindings", "base64", "Bdatos.mdb");
+        SaveSetting(kSettingsApp, "Dynamic bindings", "log", "other");
         SaveSetting("Another app", "debug info", "log", "9");
-        QCOMPARE(GetSetting(kApp, "debug info", "log"), "1");
-        QCOMPARE(GetSetting(kApp, "debug info", "minimizado"), "0");
-        QCOMPARE(GetSetting(kApp, "Dynamic bindings", "base64"), "Bdatos.mdb");
-        QCOMPARE(GetSetting(kApp, "Dynamic bindings", "log"), "other");
-        QCOMPARE(GetSetting(kApp, "debug info", "base64"), QString());
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "log"), "1");
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "minimizado"), "0");
+        QCOMPARE(GetSetting(kSettingsApp, "Dynamic bindings", "base64"), "Bdatos.mdb");
+        QCOMPARE(GetSetting(kSettingsApp, "Dynamic bindings", "log"), "other");
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "base64"), QString());
         QCOMPARE(GetSetting("Another app", "debug info", "log"), "9");
         QCOMPARE(GetSetting("Another app", "debug info", "minimizado"), QString());
 
-        SaveSetting(kApp, "debug info", "log", "0");  // a second save replaces only that key
-        QCOMPARE(GetSetting(kApp, "debug info", "log"), "0");
-        QCOMPARE(GetSetting(kApp, "Dynamic bindings", "log"), "other");
-        QCOMPARE(GetSetting(kApp, "Dynamic bindings", "base64"), "Bdatos.mdb");
+        SaveSetting(kSettingsApp, "debug info", "log",
+                    "0");  // a second save replaces only that key
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "log"), "0");
+        QCOMPARE(GetSetting(kSettingsApp, "Dynamic bindings", "log"), "other");
+        QCOMPARE(GetSetting(kSettingsApp, "Dynamic bindings", "base64"), "Bdatos.mdb");
     }
 
     // A file the user wrote by hand, with blanks in section names, reads as meant.
@@ -169,31 +169,31 @@ private slots:
                             "[debug info]\r\nlog=1\r\nminimizado = 1 \r\n\r\n"
                             "[Dynamic bindings]\r\nbase64=Bdatos.mdb\r\n"
                             "[Drives]\r\nD=/data/d\r\ng=/data/g\r\n");
-        QCOMPARE(GetSetting(kApp, "debug info", "log"), "1");
-        QCOMPARE(GetSetting(kApp, "debug info", "minimizado"), "1");
-        QCOMPARE(GetSetting(kApp, "debug info", "Constraint"), QString());
-        QCOMPARE(GetSetting(kApp, "Dynamic bindings", "base64"), "Bdatos.mdb");
-        QCOMPARE(platform::GetAllSettings(kApp, "Drives"),
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "log"), "1");
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "minimizado"), "1");
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "Constraint"), QString());
+        QCOMPARE(GetSetting(kSettingsApp, "Dynamic bindings", "base64"), "Bdatos.mdb");
+        QCOMPARE(platform::GetAllSettings(kSettingsApp, "Drives"),
                  (QList<QPair<QString, QString>>{{"D", "/data/d"}, {"g", "/data/g"}}));
     }
 
     void allSettingsOfASection() {
-        QVERIFY(platform::GetAllSettings(kApp, "Drives").isEmpty());
-        SaveSetting(kApp, "Drives", "G", "/g");
-        SaveSetting(kApp, "Drives", "D", "/d");
-        SaveSetting(kApp, "Drives", "E", "");
-        SaveSetting(kApp, "debug info", "log", "1");
-        QCOMPARE(platform::GetAllSettings(kApp, "Drives"),
+        QVERIFY(platform::GetAllSettings(kSettingsApp, "Drives").isEmpty());
+        SaveSetting(kSettingsApp, "Drives", "G", "/g");
+        SaveSetting(kSettingsApp, "Drives", "D", "/d");
+        SaveSetting(kSettingsApp, "Drives", "E", "");
+        SaveSetting(kSettingsApp, "debug info", "log", "1");
+        QCOMPARE(platform::GetAllSettings(kSettingsApp, "Drives"),
                  (QList<QPair<QString, QString>>{{"D", "/d"}, {"G", "/g"}}));
     }
 
     // Another window's save is seen by the next read.
     void aSaveIsSeenAtOnce() {
-        QCOMPARE(GetSetting(kApp, "debug info", "Constraint"), QString());
-        SaveSetting(kApp, "debug info", "Constraint", "0");
-        QCOMPARE(GetSetting(kApp, "debug info", "Constraint"), "0");
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "Constraint"), QString());
+        SaveSetting(kSettingsApp, "debug info", "Constraint", "0");
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "Constraint"), "0");
         sandbox::writeBytes(sandbox::settingsFile(), "[debug info]\nConstraint=1\nlog=1\n");
-        QCOMPARE(GetSetting(kApp, "debug info", "Constraint"), "1");
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "Constraint"), "1");
     }
 };
 

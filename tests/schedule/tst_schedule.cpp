@@ -230,7 +230,7 @@ private slots:
 
     // The statements on rows: what goes in comes back whole, quotes included;
     // a change or a removal names its row by the address exactly and says how
-    // many rows it touched; the rows of a day and the rows due at an hour.
+    // many rows it touched; the rows of each day of the week.
     void statementsOnRows() {
         auto db = schedule::create(QStringLiteral("Bdatos"));
         const schedule::Row quoted = schedulerows::make("http://h/it's \"here\".htm",
@@ -242,9 +242,9 @@ private slots:
         QCOMPARE(schedule::find(*db, quoted.origen), std::optional<schedule::Row>(quoted));
         QCOMPARE(schedule::find(*db, "http://h/f.HTM"), std::nullopt);
 
-        // Sunday is 1, Monday 2 ... Saturday 7.
-        // A day's rows one at a time: every row's hours are seen, only the
-        // wanted rows are read whole.
+        // Sunday is 1, Monday 2 ... Saturday 7; the row is on Monday and Sunday,
+        // friday on Friday alone. A day's rows come one at a time: every row's
+        // hours are seen, only the wanted rows are read whole.
         const auto onDay = [&db](int weekday, bool wantAll) {
             QStringList hours;
             QList<schedule::RoundRow> taken;
@@ -258,14 +258,15 @@ private slots:
             return std::pair{hours, taken};
         };
         const schedule::RoundRow quotedRow{quoted.origen, quoted.destino, "1", "0813"};
-        QCOMPARE(onDay(2, true), std::pair(QStringList{"0813"}, QList{quotedRow}));
-        QCOMPARE(onDay(1, true), std::pair(QStringList{"0813"}, QList{quotedRow}));
+        const schedule::RoundRow fridayRow{friday.origen, friday.destino, "0", "13"};
+        const QList<QList<schedule::RoundRow>> byDay{{quotedRow}, {quotedRow}, {}, {},
+                                                     {},          {fridayRow}, {}};
+        for (int weekday = 1; weekday <= 7; ++weekday) {
+            const auto [hours, taken] = onDay(weekday, true);
+            QCOMPARE(taken, byDay[weekday - 1]);
+            QCOMPARE(hours.size(), taken.size());
+        }
         QCOMPARE(onDay(6, false), std::pair(QStringList{"13"}, QList<schedule::RoundRow>{}));
-        QCOMPARE(onDay(3, true), std::pair(QStringList{}, QList<schedule::RoundRow>{}));
-        QCOMPARE(schedule::dueAt(*db, 6, "13"), QList<schedule::Row>{friday});
-        QCOMPARE(schedule::dueAt(*db, 1, "13"), QList<schedule::Row>{quoted});
-        QCOMPARE(schedule::dueAt(*db, 1, "14"), QList<schedule::Row>{});
-        QCOMPARE(schedule::dueAt(*db, 4, "08"), QList<schedule::Row>{});
 
         schedule::Row changed = friday;
         changed.destino = "g.htm";
@@ -276,6 +277,28 @@ private slots:
         QCOMPARE(schedule::remove(*db, quoted.origen), 1);
         QCOMPARE(schedule::remove(*db, quoted.origen), 0);
         QCOMPARE(schedulerows::lines(*db), QStringList{"http://h/f.htm|g.htm|0000100|0|0113"});
+    }
+
+    // A stored target is used without the blanks at its end; nothing else of
+    // it changes.
+    void withoutTrailingBlanks_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("only blanks") << "   " << "";
+        QTest::newRow("none to cut") << "C:\\a\\b.htm" << "C:\\a\\b.htm";
+        QTest::newRow("trailing blanks") << "C:\\a\\b.htm   " << "C:\\a\\b.htm";
+        QTest::newRow("leading and inner blanks stay")
+            << "  C:\\my files\\b.htm " << "  C:\\my files\\b.htm";
+        QTest::newRow("a tab at the end stays") << "b.htm\t" << "b.htm\t";
+        QTest::newRow("blanks before a tab stay") << "b.htm \t " << "b.htm \t";
+        QTest::newRow("a no-break space stays") << QString::fromUtf8("b.htm\u00a0 ")
+                                                << QString::fromUtf8("b.htm\u00a0");
+    }
+    void withoutTrailingBlanks() {
+        QFETCH(QString, text);
+        QFETCH(QString, used);
+        QCOMPARE(schedule::withoutTrailingBlanks(text), used);
     }
 
 private:

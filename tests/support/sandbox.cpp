@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "platform/settings.h"
+
 namespace sandbox {
 
 namespace {
@@ -48,7 +50,9 @@ QString freshWorkDir() {
     return dir;
 }
 
-QString settingsFile() { return configHome() + QStringLiteral("/VU 6 Zuzizezu Daru.ini"); }
+QString settingsFile() {
+    return configHome() + QLatin1Char('/') + platform::kSettingsApp + QStringLiteral(".ini");
+}
 
 void clearSettings() {
     QDir config(configHome());
