@@ -61,8 +61,9 @@ bool Round::tick(const QDateTime& now) {
     schedule::forEachOnDay(
         *db, schedule::weekdayNumber(now.date()),
         [&](const QString& hora) {
-            count += schedule::countHour(hora, hour);
-            if (schedule::containsHour(hora, hour)) return true;
+            const int times = schedule::countHour(hora, hour);
+            count += times;
+            if (times > 0) return true;
             if (!passedAfter.isEmpty()) ++passedAfter.last();
             return false;
         },

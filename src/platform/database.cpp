@@ -119,7 +119,13 @@ QString textOf(const QVariant& value) {
 
 }  // namespace
 
-QString RowReader::text(int column) const { return textOf(columnValue(stmt_, column)); }
+QString RowReader::text(int column) const {
+    if (sqlite3_column_type(stmt_, column) == SQLITE_TEXT) {  // the common case, without a QVariant
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column));
+    }
+    return textOf(columnValue(stmt_, column));
+}
 
 void Recordset::MoveNext() {
     if (atEnd()) throw DbError("MoveNext past the last row");

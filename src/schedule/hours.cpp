@@ -19,12 +19,14 @@ QStringList hourSlots(const QString& hours) {
 
 bool containsHour(const QString& hours, const QString& hour) { return countHour(hours, hour) > 0; }
 
+// Called for every row of a day at each round: no list is built.
 int countHour(const QString& hours, const QString& hour) {
-    const QString wanted = hour.trimmed();
+    const QStringView wanted = QStringView(hour).trimmed();
     if (wanted.isEmpty()) return 0;  // empty result match nothing
     int count = 0;
-    for (const QString& slot : hourSlots(hours))
-        if (slot == wanted) ++count;
+    const qsizetype end = qMin<qsizetype>(hours.size(), 2 * kSlots);
+    for (qsizetype at = 0; at < end; at += 2)
+        if (QStringView(hours).mid(at, 2).trimmed() == wanted) ++count;
     return count;
 }
 
