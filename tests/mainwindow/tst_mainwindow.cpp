@@ -82,7 +82,7 @@ private slots:
         QVERIFY(QDir::setCurrent(odd));
         MainWindow* form = win<MainWindow>();
         QCOMPARE(shownMessage(), QString());
-        QVERIFY(Registry::instance().isLoaded<MainWindow>());
+        QCOMPARE(Registry::instance().loaded<MainWindow>(), form);
         QVERIFY(!schedule::needsCreation());
         QCOMPARE(sandbox::entriesOf(odd), QStringList{"Bdatos.mdb"});
         QCOMPARE(columnsOf("Bdatos.mdb"), kColumns);
