@@ -19,7 +19,7 @@ void dress(QLabel* label, const QString& css, bool wrap = false) {
 
 }  // namespace
 
-StartNotice::StartNotice() : KavoWindow(nullptr, Qt::StartNotice | Qt::FramelessWindowHint) {
+StartNotice::StartNotice() : KavoWindow(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("StartNotice"));
     setWindowTitle(QStringLiteral("KAVO Gallery Scheduler"));
     setFixedSize(470, 330);
