@@ -65,20 +65,23 @@ private slots:
 
         QProcess kavo;
         faults::start(kavo, work);
+        // The page is written to a file beside the target, which may have no
+        // name until it is complete; the program opens it on the first bytes
+        // of the body.
+        const qint64 pid = kavo.processId();
+        const auto writing = [&] {
+            for (const QString& file : faults::openFilesIn(pid, folder))
+                if (file.endsWith(" (deleted)") || file.contains(".kavopart-")) return true;
+            return false;
+        };
         if (whileWriting) {
-            // The page is written to a file beside the target, which may have no
-            // name until it is complete.
-            const qint64 pid = kavo.processId();
-            const auto writing = [&] {
-                for (const QString& file : faults::openFilesIn(pid, folder))
-                    if (file.endsWith(" (deleted)") || file.contains(".kavopart-")) return true;
-                return false;
-            };
             QVERIFY2(faults::waitFor(writing, 60000), "the target was never being written");
         } else {
-            QVERIFY(faults::waitFor([&] { return server.requests().contains("/big.htm"); }, 30000));
-            QTest::qWait(700);  // well inside the transfer's few seconds
-            QVERIFY(server.requests().size() == 1);
+            // The body has begun to come and the server is still sending the
+            // rest of it: the kill falls in the middle of the page's arrival.
+            const auto arriving = [&] { return writing() && server.inFlight() == 1; };
+            QVERIFY2(faults::waitFor(arriving, 60000), "the page was never seen arriving");
+            QCOMPARE(server.requests(), QStringList{"/big.htm"});
         }
         killNow(kavo);
 

@@ -1,5 +1,9 @@
 #include "support/httpserver.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
@@ -15,6 +19,8 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -418,11 +424,30 @@ void HttpServer::clearRequests() {
 }
 
 QString HttpServer::refusedUrl(const QString& path) {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) qFatal("HttpServer: cannot bind a probe port");
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path);
+    // A TCP socket bound to a loopback port that never listens: the system
+    // answers a connection to that port with a reset, and, bound without
+    // SO_REUSEADDR, the port is nobody else's to bind or to pick for an
+    // outgoing connection. The socket stays open until the test process ends,
+    // so the address keeps refusing for as long as anyone (a child program
+    // too) may use it.
+    static QMutex mutex;
+    static QList<int> heldPorts;
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) qFatal("HttpServer: cannot open a socket to hold a port: %s", strerror(errno));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;  // the system picks a free one
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        qFatal("HttpServer: cannot hold a loopback port: %s", strerror(errno));
+    {
+        QMutexLocker lock(&mutex);
+        heldPorts.append(fd);
+    }
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(ntohs(address.sin_port)).arg(path);
 }
 
 QSslCertificate HttpServer::certificate() {
@@ -451,6 +476,8 @@ std::shared_ptr<void> HttpServer::trustCertificate() {
 void HttpServer::keepConnectionsAlive(bool on) { d->keepAlive = on; }
 
 int HttpServer::connections() const { return d->connections; }
+
+int HttpServer::inFlight() const { return d->inFlight; }
 
 int HttpServer::peakInFlight() const { return d->peakInFlight; }
 

@@ -83,7 +83,9 @@ public:
     QStringList requests() const;
     void clearRequests();
 
-    // An address where nothing listens: the port was bound, then closed.
+    // An address where every connection is refused: its port is held, bound
+    // and never listening, by this process until it ends, so no other test
+    // can take the port meanwhile.
     static QString refusedUrl(const QString& path = QStringLiteral("/"));
     // The self-signed certificate of the Https scheme (127.0.0.1 and localhost).
     static QSslCertificate certificate();
@@ -95,6 +97,8 @@ public:
     // with a Content-Length leaves it open for the next request.
     void keepConnectionsAlive(bool on);
     int connections() const;  // accepted so far
+    // Requests being answered now: read, and their answer not yet sent whole.
+    int inFlight() const;
     // The most requests that were being answered at one time: read, and
     // their answer not yet sent whole.
     int peakInFlight() const;
