@@ -1,5 +1,5 @@
-// The hours value (HORA) of any text: 30 two-character slotTexts, each hour found
-// in at most as many slotTexts as there are, and a value made of hour codes
+// The hours value (HORA) of any text: 50 two-character slotTexts (all HORA holds), each
+// hour found in at most as many slotTexts as there are, and a value made of hour codes
 // contains exactly its hours.
 
 #include "fuzztext.h"
@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString hours = fuzztext::restAsText(in);
 
     const QStringList slotTexts = schedule::hourSlots(hours);
-    if (slotTexts.size() != 30)
-        fuzztext::broken("30 slotTexts", hours, QString::number(slotTexts.size()));
+    if (slotTexts.size() != 50)
+        fuzztext::broken("50 slotTexts", hours, QString::number(slotTexts.size()));
     int total = 0;
     for (int h = 0; h < 24; ++h) {
         const QString code = QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzztext::broken("an hour is contained when it is counted", hours, code);
         total += count;
     }
-    if (total > 30)
+    if (total > 50)
         fuzztext::broken("no more matches than slotTexts", hours, QString::number(total));
     if (schedule::countHour(hours, QString()) != 0 ||
         schedule::countHour(hours, QStringLiteral("  ")) != 0)

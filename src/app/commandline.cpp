@@ -19,6 +19,22 @@ void say(FILE* stream, const QString& line) {
     std::fputs(qPrintable(QStringLiteral("kavo: ") + line + QLatin1Char('\n')), stream);
 }
 
+// The options QGuiApplication, QApplication and the X11 platform take out
+// of the arguments for themselves. kavo reads the command line on a core
+// application, before the windowed program exists, so it knows them by name;
+// the windowed program only sees what Qt left.
+QList<QCommandLineOption> qtOptions() {
+    QList<QCommandLineOption> options;
+    for (const char* name :
+         {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+          "qwindowicon", "qwindowtitle", "session", "style", "stylesheet", "display", "geometry",
+          "title", "icon", "name", "visual"})
+        options.append(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("value")));
+    for (const char* name : {"reverse", "widgetcount", "nograb", "dograb"})
+        options.append(QCommandLineOption(QLatin1String(name)));
+    return options;
+}
+
 }  // namespace
 
 void nameTheProgram() {
@@ -26,12 +42,11 @@ void nameTheProgram() {
     QCoreApplication::setApplicationVersion(QStringLiteral(KAVO_VERSION));
 }
 
-bool mayRunHeadless(int argc, char* argv[]) {
-    static const QList<QByteArray> headless = {"--once",     "--autostart", "--help", "-h",
-                                               "--help-all", "--version",   "-v"};
+bool namesDisplay(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (headless.contains(argument) || argument.startsWith("--autostart=")) return true;
+        QByteArray argument(argv[i]);
+        if (argument.startsWith("--")) argument.remove(0, 1);  // as Qt reads its options
+        if (argument == "-platform" || argument == "-display") return true;
     }
     return false;
 }
@@ -57,7 +72,20 @@ CommandLine readCommandLine(const QCoreApplication& app) {
             "Start KAVO at login in its data folder (on), or no longer (off), then exit."),
         QStringLiteral("on|off"));
     parser.addOptions({once, dataFolder, autostart});
-    parser.process(app);
+    // Qt's options are written with one dash (-platform, -style=fusion): read
+    // as words, not as bundles of one-letter options.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (QCommandLineOption& option : qtOptions()) {
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    // A mistaken argument: Qt's own line, then where the options are listed.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        say(stderr, parser.errorText());
+        std::fputs("Try 'kavo --help' for more information.\n", stderr);
+        std::exit(1);
+    }
+    parser.process(app);  // --help and --version print and end here
 
     CommandLine command;
     command.once = parser.isSet(once);
@@ -71,6 +99,11 @@ CommandLine readCommandLine(const QCoreApplication& app) {
         command.autostart = value == QLatin1String("on");
     }
     return command;
+}
+
+void refuseWithoutDisplay() {
+    say(stderr, QStringLiteral("no display here (DISPLAY and WAYLAND_DISPLAY are unset): the "
+                               "windows need a desktop session; kavo --once runs without them"));
 }
 
 int switchStartAtLogin(bool on) {

@@ -19,13 +19,17 @@ struct CommandLine {
     std::optional<bool> autostart;  // --autostart on / off
 };
 
-// Before the application object exists: whether the arguments ask for a run
-// that can do without a display (--once, --autostart, --help, --version).
-bool mayRunHeadless(int argc, char* argv[]);
+// Before the application object exists: whether the arguments name the
+// display themselves, with Qt's -platform or -display.
+bool namesDisplay(int argc, char* argv[]);
 
 // Reads the application's arguments. --help, --version and a mistaken
-// argument print and end the program, as QCommandLineParser does.
+// argument print and end the program, as QCommandLineParser does. Qt's own
+// options (-platform, -session, -style ...) are accepted, for Qt to read.
 CommandLine readCommandLine(const QCoreApplication& app);
+
+// A start with windows where there is no display: the line on stderr.
+void refuseWithoutDisplay();
 
 // --autostart on|off: writes or removes the start at login; the exit status.
 int switchStartAtLogin(bool on);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "app/commandline.h"
 #include "app/instance.h"
@@ -13,14 +14,16 @@
 
 namespace {
 
-// --once, --autostart, --help and --version make no window: a core
-// application serves them, so no display and no graphics library is needed.
-int runWithoutWindows(int argc, char* argv[]) {
+// Every start reads its command line here first, on a core application, so
+// --help, --version and a mistaken argument end before anything starts and
+// need no display. --once and --autostart run here, without any window; a
+// start with windows gets nothing back and goes on to the windowed program.
+std::optional<int> runWithoutWindows(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     app::nameTheProgram();
     const app::CommandLine command = app::readCommandLine(app);
     if (command.autostart) return app::switchStartAtLogin(*command.autostart);
-    if (!command.once) return 0;
+    if (!command.once) return std::nullopt;
     if (command.dataFolder && !app::enterDataFolder()) return 1;
     app::Instance instance;
     if (const std::optional<int> status = instance.holdFolder(true)) return *status;
@@ -54,6 +57,6 @@ int becomeWindowed(char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (app::mayRunHeadless(argc, argv)) return runWithoutWindows(argc, argv);
+    if (const std::optional<int> status = runWithoutWindows(argc, argv)) return *status;
     return becomeWindowed(argv);
 }

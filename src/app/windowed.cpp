@@ -29,7 +29,11 @@ bool showWindows() {
 // hands a start with windows over to it, so runs without windows (kavo --once
 // from a timer) load no graphics library at all.
 int main(int argc, char* argv[]) {
-    platform::chooseDisplayPlatform(false);
+    // Without a display Qt would abort inside QApplication; say why instead.
+    if (!platform::chooseDisplayPlatform(app::namesDisplay(argc, argv))) {
+        app::refuseWithoutDisplay();
+        return 1;
+    }
     QApplication app(argc, argv);
     app::nameTheProgram();
     // Most windows are hidden most of the time: the program ends when the

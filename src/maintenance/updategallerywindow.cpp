@@ -16,6 +16,7 @@
 #include "notices/messagewindow.h"
 #include "pickers/targetfiledialog.h"
 #include "pickers/selectors.h"
+#include "schedule/hours.h"
 #include "schedule/ownfiles.h"
 #include "schedule/schedule.h"
 #include "windows/registry.h"
@@ -242,14 +243,12 @@ void UpdateGalleryWindow::List3_Click() {
     loadHours(row->hora);
 }
 
-// Every two-character slot the value holds (HORA takes 100 characters, so up
-// to 50); each hour found goes from the available list to the chosen one.
+// Every hour slot of the value, read as the scheduler reads it; each hour
+// found goes from the available list to the chosen one.
 void UpdateGalleryWindow::loadHours(const QString& hora) {
-    for (qsizetype at = 0; at < hora.size(); at += 2) {
-        const QString code = hora.mid(at, 2);
-        if (code == QStringLiteral("  ")) continue;
+    for (const QString& code : schedule::hourSlots(hora)) {
+        if (code.isEmpty()) continue;
         const QString label = code + QStringLiteral(":00");
-        if (label.trimmed() == QStringLiteral(":00")) continue;
         SelectorSet::addOrdered(List2, label);
         for (int row = 0; row < List1->count(); ++row) {
             if (List1->item(row)->text() == label) {

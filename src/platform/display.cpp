@@ -4,14 +4,13 @@
 
 namespace platform {
 
-void chooseDisplayPlatform(bool mayRunHeadless) {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+bool chooseDisplayPlatform(bool namedOnCommandLine) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
     const bool x = !qEnvironmentVariableIsEmpty("DISPLAY");
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (x && wayland)
-        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
-    else if (!x && !wayland && mayRunHeadless)
-        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    // Qt reads -platform after the variable: a platform given there still wins.
+    if (x && wayland) qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
+    return x || wayland || namedOnCommandLine;
 }
 
 }  // namespace platform

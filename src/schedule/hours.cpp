@@ -3,7 +3,7 @@
 namespace schedule {
 
 namespace {
-constexpr int kSlots = 30;
+constexpr int kSlots = 50;  // HORA is Text 100
 }
 
 QString hourCode(const QTime& time) {

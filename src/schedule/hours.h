@@ -11,8 +11,9 @@ namespace schedule {
 // "00" .. "23": midnight is "00", noon "12".
 QString hourCode(const QTime& time);
 
-// The 30 two-character slots of an hours value (characters 1-2, 3-4, ... 59-60),
-// each trimmed of blanks; slots past the end of the value are empty.
+// The 50 two-character slots of an hours value (characters 1-2, 3-4, ... 99-100:
+// all that HORA holds), each trimmed of blanks; slots past the end of the value
+// are empty. The scheduler and "Update gallery data" both read the hours here.
 QStringList hourSlots(const QString& hours);
 bool containsHour(const QString& hours, const QString& hour);  // trimmed slot equal
 int countHour(const QString& hours, const QString& hour);      // how many slots equal

@@ -274,6 +274,34 @@ private slots:
         QCOMPARE(setting("LastRound"), QStringLiteral("08/01/2024 10"));
     }
 
+    // Every slot HORA holds is read: a row is due at an hour written in any
+    // of its 50 slots, and only there. The round is Monday at 10.
+    void rowDueInAnySlotOfItsHours_data() {
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("first slot") << "10" << true;
+        QTest::newRow("30th slot") << QString("08").repeated(29) + "10" << true;
+        QTest::newRow("31st slot") << QString("08").repeated(30) + "10" << true;
+        QTest::newRow("40th slot after blanks") << QString(78, ' ') + "10" << true;
+        QTest::newRow("50th slot, the last") << QString("08").repeated(49) + "10" << true;
+        QTest::newRow("another hour in the 50th slot")
+            << QString("08").repeated(49) + "11" << false;
+    }
+    void rowDueInAnySlotOfItsHours() {
+        QFETCH(QString, hours);
+        QFETCH(bool, due);
+        HttpServer server;
+        server.serve("/late.htm", "late");
+        auto db = schedule::create(QStringLiteral("Bdatos"));
+        schedule::insert(*db, row(server.url("/late.htm"), "late.htm", hours));
+        db.reset();
+
+        Engine e;
+        QCOMPARE(e.runRound(), std::optional<bool>(true));
+        QCOMPARE(server.requests(), due ? QStringList{"/late.htm"} : QStringList{});
+        QCOMPARE(fileBytes("late.htm"), due ? QByteArray("late") : QByteArray("<missing>"));
+    }
+
     // Rows of the hours missed since the last round recorded, Monday 10:37:
     // "missed" is due at 07 and 08, "both" at 09 and now, "now" at 10,
     // "yesterday" on Sunday at 10 (24 hours back) and "too old" on Sunday at

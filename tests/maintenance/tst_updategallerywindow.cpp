@@ -253,6 +253,9 @@ private slots:
         QTest::newRow("codes after 25 blank slots")
             << QString(50, ' ') + "0723" << QStringList{"07:00", "23:00"};
         QTest::newRow("code in the last slot") << QString(98, ' ') + "21" << QStringList{"21:00"};
+        QTest::newRow("codes in slots 1, 31 and 50")
+            << "08" + QString(58, ' ') + "13" + QString(36, ' ') + "21"
+            << QStringList{"08:00", "13:00", "21:00"};
     }
     void pickLoadsTheRow() {
         QFETCH(QString, hora);

@@ -29,34 +29,35 @@ private slots:
         QTest::addColumn<QByteArray>("wayland");
         QTest::addColumn<QByteArray>("x");
         QTest::addColumn<QByteArray>("userChoice");
-        QTest::addColumn<bool>("mayRunHeadless");
-        QTest::addColumn<QByteArray>("platform");  // empty: left to Qt
+        QTest::addColumn<bool>("namedOnCommandLine");  // -platform or -display given
+        QTest::addColumn<QByteArray>("platform");      // empty: left to Qt
+        QTest::addColumn<bool>("found");
+        const QByteArray none;
         QTest::newRow("Wayland and X: XWayland") << QByteArray("wayland-0") << QByteArray(":0")
-                                                 << QByteArray() << false << QByteArray("xcb");
-        QTest::newRow("Wayland and X, a --once run") << QByteArray("wayland-0") << QByteArray(":0")
-                                                     << QByteArray() << true << QByteArray("xcb");
+                                                 << none << false << QByteArray("xcb") << true;
         QTest::newRow("the user's choice stands")
             << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("wayland") << false
-            << QByteArray("wayland");
+            << QByteArray("wayland") << true;
         QTest::newRow("Wayland alone")
-            << QByteArray("wayland-0") << QByteArray() << QByteArray() << false << QByteArray();
-        QTest::newRow("X alone") << QByteArray() << QByteArray(":0") << QByteArray() << false
-                                 << QByteArray();
-        QTest::newRow("no display, a --once run")
-            << QByteArray() << QByteArray() << QByteArray() << true << QByteArray("offscreen");
-        QTest::newRow("no display, windows asked for")
-            << QByteArray() << QByteArray() << QByteArray() << false << QByteArray();
+            << QByteArray("wayland-0") << none << none << false << none << true;
+        QTest::newRow("X alone") << none << QByteArray(":0") << none << false << none << true;
+        QTest::newRow("no display") << none << none << none << false << none << false;
+        QTest::newRow("no display, headless asked for (scripts/run)")
+            << none << none << QByteArray("offscreen") << false << QByteArray("offscreen") << true;
+        QTest::newRow("no display, one named on the command line")
+            << none << none << none << true << none << true;
     }
     void platformChosen() {
         QFETCH(QByteArray, wayland);
         QFETCH(QByteArray, x);
         QFETCH(QByteArray, userChoice);
-        QFETCH(bool, mayRunHeadless);
+        QFETCH(bool, namedOnCommandLine);
         QFETCH(QByteArray, platform);
+        QFETCH(bool, found);
         set("WAYLAND_DISPLAY", wayland);
         set("DISPLAY", x);
         set("QT_QPA_PLATFORM", userChoice);
-        platform::chooseDisplayPlatform(mayRunHeadless);
+        QCOMPARE(platform::chooseDisplayPlatform(namedOnCommandLine), found);
         QCOMPARE(qgetenv("QT_QPA_PLATFORM"), platform);
     }
 };

@@ -23,11 +23,32 @@ private slots:
         QCOMPARE(schedule::hourCode(time), code);
     }
 
+    void slotsOfAnHoursValue_data() {
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<QStringList>("codes");  // the slots that are not empty, in order
+        QTest::addColumn<int>("lastAt");         // the slot of the last code, from 1
+        QTest::newRow("codes and a blank-padded one")
+            << "0813 9" << QStringList{"08", "13", "9"} << 3;
+        QTest::newRow("empty value") << "" << QStringList() << 0;
+        QTest::newRow("31st slot") << QString(60, ' ') + "05" << QStringList{"05"} << 31;
+        // HORA holds 100 characters: its last slot is read too.
+        QTest::newRow("50th slot") << QString(98, ' ') + "21" << QStringList{"21"} << 50;
+        QTest::newRow("past the 50th slot")
+            << QString("07").repeated(50) + "21" << QStringList(50, "07") << 50;
+    }
     void slotsOfAnHoursValue() {
-        const QStringList found = schedule::hourSlots(QStringLiteral("0813 9"));
-        QCOMPARE(found.size(), 30);
-        QCOMPARE(found.mid(0, 4), (QStringList{"08", "13", "9", ""}));
-        QCOMPARE(found.count(QString()), 27);
+        QFETCH(QString, hours);
+        QFETCH(QStringList, codes);
+        QFETCH(int, lastAt);
+        const QStringList found = schedule::hourSlots(hours);
+        QCOMPARE(found.size(), 50);
+        QStringList nonEmpty = found;
+        nonEmpty.removeAll(QString());
+        QCOMPARE(nonEmpty, codes);
+        int last = 0;
+        for (int i = 0; i < found.size(); ++i)
+            if (!found[i].isEmpty()) last = i + 1;
+        QCOMPARE(last, lastAt);
     }
 
     void hourMatches_data() {
@@ -60,10 +81,19 @@ private slots:
                                                           << "" << 0;
         QTest::newRow("all 24 hours") << "000102030405060708091011121314151617181920212223"
                                       << "23" << 1;
-        QTest::newRow("past the 30th slot") << QString("00").repeated(30) + "05"
-                                            << "05" << 0;
         QTest::newRow("30th slot") << QString("00").repeated(29) + "05"
                                    << "05" << 1;
+        QTest::newRow("31st slot") << QString("00").repeated(30) + "05"
+                                   << "05" << 1;
+        QTest::newRow("40th slot after blanks") << QString(78, ' ') + "05"
+                                                << "05" << 1;
+        QTest::newRow("50th slot, the last of HORA") << QString("00").repeated(49) + "05"
+                                                     << "05" << 1;
+        QTest::newRow("in slots 10 and 45")
+            << "  " + QString("01").repeated(8) + "05" + QString("02").repeated(34) + "05"
+            << "05" << 2;
+        QTest::newRow("past the 50th slot") << QString("00").repeated(50) + "05"
+                                            << "05" << 0;
     }
     void hourMatches() {
         QFETCH(QString, hours);
