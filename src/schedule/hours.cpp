@@ -4,7 +4,19 @@ namespace schedule {
 
 namespace {
 constexpr int kSlots = 50;  // HORA is Text 100
+
+// The one reading of an hours value: characters 1-2, 3-4, ... 99-100, each
+// trimmed; slots past the end of the value are empty, and only handed over
+// when asked for.
+template <bool kEmptiesPastTheEnd, typename Take>
+void forEachSlot(QStringView hours, Take take) {
+    for (int i = 0; i < kSlots; ++i) {
+        if constexpr (!kEmptiesPastTheEnd)
+            if (2 * i >= hours.size()) return;
+        take(hours.mid(2 * i, 2).trimmed());
+    }
 }
+}  // namespace
 
 QString hourCode(const QTime& time) {
     return QStringLiteral("%1").arg(time.hour(), 2, 10, QLatin1Char('0'));
@@ -13,7 +25,7 @@ QString hourCode(const QTime& time) {
 QStringList hourSlots(const QString& hours) {
     QStringList result;
     result.reserve(kSlots);
-    for (int i = 0; i < kSlots; ++i) result << hours.mid(2 * i, 2).trimmed();
+    forEachSlot<true>(hours, [&result](QStringView slot) { result << slot.toString(); });
     return result;
 }
 
@@ -24,9 +36,8 @@ int countHour(const QString& hours, const QString& hour) {
     const QStringView wanted = QStringView(hour).trimmed();
     if (wanted.isEmpty()) return 0;  // empty result match nothing
     int count = 0;
-    const qsizetype end = qMin<qsizetype>(hours.size(), 2 * kSlots);
-    for (qsizetype at = 0; at < end; at += 2)
-        if (QStringView(hours).mid(at, 2).trimmed() == wanted) ++count;
+    // An empty slot never matches: those past the end need no look.
+    forEachSlot<false>(hours, [&](QStringView slot) { count += slot == wanted; });
     return count;
 }
 
