@@ -204,10 +204,10 @@ void AtomicWriter::setTarget(const QString& target) {
     partPrefix_ = partPrefix(info.fileName());
 }
 
-// The bytes take the target's name. A new name needs no sync: no copy can be
-// lost there. An existing file is replaced (replace) only once the bytes are
-// on the disk, so a power cut leaves the old copy or the new one, never an
-// empty file; or else is left as it is (false).
+// The bytes take the target's name. A new name needs no sync, as no copy can
+// be lost there. An existing file is replaced only once the bytes are on the
+// disk (a power cut then leaves the old copy or the new one, never an empty
+// file); without replace it is left as it is, and the answer is false.
 bool AtomicWriter::place(bool replace) {
     if (committed_) fail(targetHost_, QStringLiteral("already committed"));
     flushPending();
