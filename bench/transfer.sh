@@ -5,6 +5,10 @@
 #   (b) one 64 MiB page of ordinary HTML (tags with many attributes, no pictures): against wget -O
 #   (c) a gallery page with 200 relative pictures of 48 KiB: against wget -p
 #   (d) a round over 10,000 rows of today of which one is due now
+#   (e) (c)'s gallery fetched again into the same home, every picture changed on
+#       the server, so each replaces an existing copy (synced first); with
+#       strace, one more run of each build traced: which saves were synced
+#       before they took an existing copy's place
 # Each figure is the median of `runs` (default 5), the tools taking turns.
 # Usage: bench/transfer.sh [runs] [parts]      e.g. bench/transfer.sh 5 c
 #   KAVO=path/to/kavo measures another build; KAVO_BEFORE=path/to/kavo adds a
@@ -14,7 +18,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 kavo=${KAVO:-$root/build/kavo}
 before=${KAVO_BEFORE:-}
 runs=${1:-5}
-parts=${2:-abcd}
+parts=${2:-abcde}
 [ -x "$kavo" ] || { echo "build kavo first (cmake --build build)" >&2; exit 2; }
 for tool in wget sqlite3 /usr/bin/time python3 /usr/sbin/nginx; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup --bench installs it)" >&2; exit 2; }
@@ -51,6 +55,20 @@ if "b" in parts:
             f.write(block)
             total -= len(block)
             i += 1000
+if "e" in parts:
+    # Two sets of the same pictures with other bytes; "pics" points to one.
+    os.makedirs(os.path.join(www, "gallery-e"), exist_ok=True)
+    for name, shift in (("pics-a", 0), ("pics-b", 1)):
+        os.makedirs(os.path.join(www, "gallery-e", name), exist_ok=True)
+        pic = bytes((i * 7 + shift) & 0xFF for i in range(48 << 10))
+        for i in range(1, 201):
+            with open(os.path.join(www, "gallery-e", name, f"p{i}.jpg"), "wb") as p:
+                p.write(pic)
+    with open(os.path.join(www, "gallery-e", "index.htm"), "wb") as f:
+        f.write(b"<html><body>\r\n")
+        for i in range(1, 201):
+            f.write(b'<img src="pics/p%d.jpg">\r\n' % i)
+        f.write(b"</body></html>\r\n")
 if "c" in parts:
     pic = bytes((i * 7) & 0xFF for i in range(48 << 10))
     with open(os.path.join(www, "gallery", "index.htm"), "wb") as f:
@@ -221,4 +239,93 @@ if [[ $parts == *d* ]]; then
     done
     echo "  ${names[$i]} --once $(median "${d[@]}") s for the whole round"
   done
+fi
+
+if [[ $parts == *e* ]]; then
+  echo
+  echo "(e) the gallery of (c) again into the same home, every picture changed, median of $runs"
+  gal=$www/gallery-e
+  # Serves picture set $1 and runs build $2 into its home, whose copies then
+  # hold that set: every picture (and the page) replaces an existing copy.
+  changed_run() { # set index -> prints "seconds peak_kib status"
+    ln -sfn "pics-$1" "$gal/pics"
+    run_kavo "$work/e$2" "${programs[$2]}"
+  }
+  same_as_server() { # index: every picture of home index holds the set served now
+    python3 - "$work/e$1/home/bench" "$gal/pics" <<'PY'
+import os, sys
+home, pics = sys.argv[1:]
+bad = [i for i in range(1, 201)
+       if open(os.path.join(home, f"index.htm{i}.jpg"), "rb").read()
+       != open(os.path.join(pics, f"p{i}.jpg"), "rb").read()]
+sys.exit(1 if bad else 0)
+PY
+  }
+  homes_with_row "$work/e" "$base/gallery-e/index.htm" 'C:\bench\index.htm'
+  declare -A etimes=() eset=()
+  for i in "${!programs[@]}"; do  # a first run fills the home with copies of set a
+    changed_run a "$i" >/dev/null; eset[$i]=a
+    same_as_server "$i" || { echo "  ${names[$i]}: the first run did not save the gallery" >&2; exit 1; }
+  done
+  for _ in $(seq "$runs"); do
+    for i in "${!programs[@]}"; do
+      next=$([ "${eset[$i]}" = a ] && echo b || echo a)
+      read -r s r st < <(changed_run "$next" "$i"); etimes[$i]+="$s "; eset[$i]=$next
+      [ "$st" = 0 ] || echo "  ${names[$i]} exit status $st" >&2
+      same_as_server "$i" || { echo "  ${names[$i]} did not replace every picture" >&2; exit 1; }
+    done
+  done
+  for i in "${!programs[@]}"; do
+    # shellcheck disable=SC2086
+    echo "  ${names[$i]} --once $(median ${etimes[$i]}) s for the gallery, every copy replaced"
+  done
+  if command -v strace >/dev/null; then
+    # Which saves went to a new name and which replaced a copy, and whether
+    # the bytes of each replacing one were synced before its rename: fdatasync
+    # of a descriptor, linkat of that descriptor to the part's name, rename of
+    # the part over the target.
+    for i in "${!programs[@]}"; do
+      for kind in new changed; do
+        if [ $kind = new ]; then rm -f "$work/e$i/home/bench/"*; set_now=${eset[$i]}
+        else set_now=$([ "${eset[$i]}" = a ] && echo b || echo a); fi
+        ln -sfn "pics-$set_now" "$gal/pics"; eset[$i]=$set_now
+        (cd "$work/e$i/work" && HOME=$work/e$i/home XDG_CONFIG_HOME=$work/e$i/config \
+           QT_QPA_PLATFORM=offscreen strace -ff -qq -s 4096 -o "$work/strace-$i-$kind" \
+           -e trace=fdatasync,fsync,linkat,rename,renameat,renameat2,close \
+           "${programs[$i]}" --once >/dev/null 2>&1) || true
+        python3 - "${names[$i]}" "$kind" "$work/strace-$i-$kind" <<'PY'
+import glob, re, sys
+name, kind, prefix = sys.argv[1:]
+syncs = links_new = renames = renames_synced = 0
+for path in glob.glob(prefix + ".*"):  # one file per thread: no call is split
+    synced = set()  # descriptors synced since they were opened
+    parts = {}      # part name -> its bytes were synced before it got that name
+    for line in open(path):
+        m = re.match(r"(\w+)\((.*)\)\s+=\s+(-?\d+)", line)
+        if not m or m.group(3).startswith("-"):
+            continue
+        call, args = m.group(1), m.group(2)
+        if call in ("fdatasync", "fsync"):
+            syncs += 1
+            synced.add(args.split(",")[0])
+        elif call == "close":
+            synced.discard(args)
+        elif call == "linkat":
+            fd = re.search(r'"/proc/self/fd/(\d+)"', args)
+            to = re.findall(r'"([^"]*)"', args)[-1]
+            if fd and ".kavopart-" in to:
+                parts[to] = fd.group(1) in synced
+            elif fd:
+                links_new += 1
+        elif call.startswith("rename"):
+            names = re.findall(r'"([^"]*)"', args)
+            if names and ".kavopart-" in names[0]:
+                renames += 1
+                renames_synced += parts.get(names[0], False)
+print(f"  {name:7} {kind:7} gallery: {syncs} fdatasync, {links_new} new files linked in place, "
+      f"{renames} renames over a copy, {renames_synced} of them synced first")
+PY
+      done
+    done
+  fi
 fi

@@ -11,7 +11,9 @@ set(KAVO_TEST_SUPPORT
   tests/support/referencescan.h
   tests/support/sandbox.cpp
   tests/support/sandbox.h
-  tests/support/schedulerows.h)
+  tests/support/schedulerows.h
+  tests/support/syscallfault.cpp
+  tests/support/syscallfault.h)
 add_library(kavo_test_support STATIC ${KAVO_TEST_SUPPORT})
 target_include_directories(kavo_test_support PUBLIC tests src)
 target_link_libraries(kavo_test_support PUBLIC kavo_core Qt6::Test Qt6::Network)

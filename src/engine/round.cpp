@@ -39,6 +39,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A kept copy never takes the name of a file, nor of a folder.
+bool nameTaken(const QString& target) {
+    const QString name = schedule::withoutTrailingBlanks(target);
+    return platform::FileSystem::FileExists(name) || platform::FileSystem::FolderExists(name);
+}
+
 }  // namespace
 
 Round::Round(platform::Inet* page, platform::Inet* pictures, QObject* parent)
@@ -261,7 +267,7 @@ void Round::transferCompleted() {
         }
         view_->received(bytes_received, page_->wholeSize);
         // The page takes the target's place before its pictures are looked for.
-        page_->writer.commit();
+        commitPage();
         view_->statusChanged(QStringLiteral("File downloaded"));
         const QString page = schedule::withoutTrailingBlanks(target_path);
         const std::optional<QList<QByteArray>> links = pictureLinks();
@@ -277,8 +283,18 @@ void Round::transferCompleted() {
 // name for this run, the announced size, and the file beside the target. A
 // Content-length that is not a number fails before any byte is written.
 void Round::openPage() {
-    if (keep_copies_flag.trimmed() == QStringLiteral("1"))
-        target_path = engine::datedName(target_path, platform::Clock::shortDate(), current_hour);
+    // A kept copy gets the dated name, or the first of "-2", "-3", ... that no file has.
+    int copy = 0;
+    std::function<QString(int)> copyName;
+    if (keep_copies_flag.trimmed() == QStringLiteral("1")) {
+        copyName = [undated = target_path, date = platform::Clock::shortDate(),
+                    hour = current_hour](int n) {
+            return engine::datedName(undated, date, hour, n);
+        };
+        copy = 1;
+        while (nameTaken(copyName(copy))) ++copy;
+        target_path = copyName(copy);
+    }
     // A row that names the schedule, the log or the settings never writes them.
     if (ownfiles::isOwnFile(schedule::withoutTrailingBlanks(target_path)))
         throw TransferError("the target is one of the program's own files");
@@ -295,9 +311,23 @@ void Round::openPage() {
     // only once the whole body is there: a failure leaves the old target as it was.
     const QString file = schedule::withoutTrailingBlanks(target_path);
     platform::AtomicWriter::removeStale(file);
+    platform::AtomicWriter::removeStaleNumbered(file, QStringLiteral(".jpg"));  // its pictures'
     page_ = std::make_unique<PageStream>(file);
+    page_->copy = copy;
+    page_->copyName = std::move(copyName);
     page_->wholeSize = announced.value_or(2);
     page_->sinceShown.start();
+}
+
+// The page takes the target's place; a kept copy never replaces a file, and
+// takes the next free name when one took its own since the page was opened.
+void Round::commitPage() {
+    PageStream& page = *page_;
+    if (page.copy == 0) return page.writer.commit();
+    while (!page.writer.commitAsNew()) {
+        target_path = page.copyName(++page.copy);
+        page.writer.setTarget(withoutTrailingBlanks(target_path));
+    }
 }
 
 void Round::takeBytes(const QByteArray& bytes) {

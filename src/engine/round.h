@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -113,6 +114,7 @@ private:
     void transferCompleted();
     void bodyArrived();
     void openPage();
+    void commitPage();
     void takeBytes(const QByteArray& bytes);
     void showReceivedThrottled();
     std::optional<QList<QByteArray>> pictureLinks();
@@ -167,6 +169,8 @@ private:
         QList<QByteArray> links;
         qint64 linkBytes = 0;
         bool linksKept = true;  // false: too many to keep; the saved page is scanned again
+        int copy = 0;           // of a kept copy, from 1; 0 when the target is replaced
+        std::function<QString(int)> copyName;  // a kept copy's name by its number
     };
     std::unique_ptr<PageStream> page_;
 };

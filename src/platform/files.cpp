@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/filesystem.h"
 
@@ -69,13 +70,27 @@ QString partPrefix(const QString& targetName) {
     return cut + tail;
 }
 
-bool isPartOf(const QString& name, const QString& targetName) {
-    const QString prefix = partPrefix(targetName);
+bool hasPrefix(const QString& name, const QString& prefix) {
     if (!name.startsWith(prefix) || name.size() != prefix.size() + kRandomChars) return false;
     for (QChar c : QStringView(name).mid(prefix.size()))
         if (!c.isLetterOrNumber() || c.unicode() > 127) return false;
     return true;
 }
+
+bool isPartOf(const QString& name, const QString& targetName) {
+    return hasPrefix(name, partPrefix(targetName));
+}
+
+// A number as the writer's users spell it: digits, no leading zero.
+bool isNumber(QStringView text) {
+    if (text.isEmpty() || text.front() == QLatin1Char('0')) return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// Set by tests only: parts get names from the start, as where O_TMPFILE fails.
+bool namedPartsOnly = false;
 
 // A target made read-only is left alone, as a delete of it would fail on
 // Windows; the owner's write bit counts even for a user whom modes do not bind.
@@ -106,8 +121,10 @@ AtomicWriter::AtomicWriter(const QString& target)
     partPrefix_ = partPrefix(info.fileName());
     // A file without a name until it is whole: a run killed meanwhile leaves
     // nothing behind. Where the file system cannot, a named one.
-    fd_ = ::open(encoded(folder_).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) nameThePart();
+    if (!namedPartsOnly)
+        fd_ = ::open(encoded(folder_).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0 && (namedPartsOnly || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        nameThePart();
     if (fd_ < 0) fail(target, lastError());
 }
 
@@ -172,31 +189,99 @@ void AtomicWriter::flushPending() {
     pending_.truncate(0);  // the room stays for the next pieces
 }
 
-void AtomicWriter::commit() {
+void AtomicWriter::commit() { place(true); }
+
+bool AtomicWriter::commitAsNew() { return place(false); }
+
+void AtomicWriter::setTarget(const QString& target) {
+    if (committed_) fail(targetHost_, QStringLiteral("already committed"));
+    const QString host = FileSystem::hostPath(target);
+    const QFileInfo info(host);
+    if (info.absolutePath() != folder_) fail(target, QStringLiteral("not beside ") + targetHost_);
+    if (nameBytes(info.fileName()) > kNameMax) fail(target, QStringLiteral("name too long"));
+    targetHost_ = host;
+    target_ = encoded(host);
+    partPrefix_ = partPrefix(info.fileName());
+}
+
+// The bytes take the target's name. A new name needs no sync, as no copy can
+// be lost there. An existing file is replaced only once the bytes are on the
+// disk (a power cut then leaves the old copy or the new one, never an empty
+// file); without replace it is left as it is, and the answer is false.
+bool AtomicWriter::place(bool replace) {
     if (committed_) fail(targetHost_, QStringLiteral("already committed"));
     flushPending();
     struct stat existing {};
     bool exists = false;
-    if (readOnly(target_, existing, exists))
-        fail(targetHost_, QStringLiteral("the file is read-only"));
+    const bool locked = readOnly(target_, existing, exists);
+    if (exists && !replace) return false;
+    if (locked) fail(targetHost_, QStringLiteral("the file is read-only"));
     const mode_t mode =
         exists && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777) : newFileMode();
-    if (::fchmod(fd_, mode) != 0) fail(targetHost_, lastError());
-    // An unnamed part becomes the target in one step when there is none yet;
-    // otherwise rename(2) replaces the target in one step.
-    bool placed = false;
-    if (part_.isEmpty() && !exists) {
-        placed = giveName(fd_, target_);
-        if (!placed && errno != EEXIST && errno != ENOENT) fail(targetHost_, lastError());
-    }
-    if (!placed) {
-        if (part_.isEmpty()) nameThePart();
-        if (std::rename(part_.constData(), target_.constData()) != 0)
+    if (fd_ >= 0 && ::fchmod(fd_, mode) != 0) fail(targetHost_, lastError());
+    bool replacing = exists;
+    if (!exists && part_.isEmpty()) {
+        // An unnamed part becomes the target in one step, never over a file.
+        if (giveName(fd_, target_)) {
+            try {
+                closePart();
+            } catch (const FsError&) {
+                ::unlink(target_.constData());  // the name was free: it is again
+                throw;
+            }
+            committed_ = true;
+            return true;
+        }
+        if (errno == EEXIST) {
+            if (!replace) return false;
+            replacing = true;  // a file took the name meanwhile
+        } else if (errno != ENOENT) {
             fail(targetHost_, lastError());
+        }
     }
-    ::close(fd_);
-    fd_ = -1;
+    if (!replace) {
+        if (part_.isEmpty()) nameThePart();
+        closePart();
+        if (!linkNew()) return false;
+        committed_ = true;
+        return true;
+    }
+    if (replacing && ::fdatasync(fd_) != 0) fail(targetHost_, lastError());
+    if (part_.isEmpty()) nameThePart();
+    closePart();
+    if (std::rename(part_.constData(), target_.constData()) != 0) fail(targetHost_, lastError());
     committed_ = true;
+    return true;
+}
+
+// The named part takes the target's name unless a file has it (false).
+bool AtomicWriter::linkNew() {
+    const char* part = part_.constData();
+    const char* target = target_.constData();
+    if (::renameat2(AT_FDCWD, part, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS) fail(targetHost_, lastError());
+    // A file system that cannot rename so: a second name for the part, then
+    // the part's own goes.
+    if (::link(part, target) == 0) {
+        ::unlink(part);
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    if (errno != EPERM && errno != EOPNOTSUPP) fail(targetHost_, lastError());
+    // Nor link (FAT): the name is looked at just before the rename.
+    struct stat there {};
+    if (::lstat(target, &there) == 0) return false;
+    if (std::rename(part, target) != 0) fail(targetHost_, lastError());
+    return true;
+}
+
+// A network file system can find at the close that the bytes did not all
+// reach it: then nothing is saved.
+void AtomicWriter::closePart() {
+    if (fd_ < 0) return;
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) fail(targetHost_, QStringLiteral("not saved: ") + lastError());
 }
 
 int AtomicWriter::removeStale(const QString& target) {
@@ -208,6 +293,45 @@ int AtomicWriter::removeStale(const QString& target) {
     }
     return removed;
 }
+
+int AtomicWriter::removeStaleNumbered(const QString& stem, const QString& suffix) {
+    const QFileInfo info(FileSystem::hostPath(stem));
+    const QString first = info.fileName();
+    QDir folder = info.absoluteDir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    int removed = 0;
+    QStringList digested;  // parts of long names, told by a digest of the name
+    const qsizetype ends = kPartMarker.size() + kRandomChars;
+    for (const QString& name : names) {
+        if (name.size() <= ends || !name.contains(kPartMarker)) continue;
+        const QString target = name.left(name.size() - ends);
+        const qsizetype digits = target.size() - first.size() - suffix.size();
+        if (digits > 0 && target.startsWith(first) && target.endsWith(suffix) &&
+            isNumber(QStringView(target).sliced(first.size(), digits)) && isPartOf(name, target)) {
+            if (folder.remove(name)) ++removed;
+        } else if (target.size() > 9 && target[target.size() - 9] == QLatin1Char('.')) {
+            const QString cut = target.left(target.size() - 9);
+            if (cut.startsWith(first) || first.startsWith(cut)) digested << name;
+        }
+    }
+    // The digest hides the number: each is tried, as far as a run can have
+    // gone (picture n is written once those before it are saved, or written
+    // beside them).
+    const qint64 last = names.size() + digested.size();
+    for (qint64 n = 1; n <= last && !digested.isEmpty(); ++n) {
+        const QString target = first + QString::number(n) + suffix;
+        if (nameBytes(target) > kNameMax) break;
+        const QString prefix = partPrefix(target);
+        for (qsizetype i = digested.size() - 1; i >= 0; --i) {
+            if (!hasPrefix(digested[i], prefix)) continue;
+            if (folder.remove(digested[i])) ++removed;
+            digested.removeAt(i);
+        }
+    }
+    return removed;
+}
+
+void AtomicWriter::setNamedPartsOnly(bool on) { namedPartsOnly = on; }
 
 FileReader::FileReader(const QString& path) : file_(FileSystem::hostPath(path)) {
     if (!QFileInfo(file_.fileName()).isFile()) fail(path, QStringLiteral("file not found"));

@@ -15,6 +15,8 @@ namespace platform {
 // whenever the target's does), and commit() renames that over the target.
 // Destroyed without a commit, it removes the temporary file, so the previous
 // target stays byte for byte as it was. A read-only target is never replaced.
+// Bytes that replace an existing file are on the disk before they take its
+// place; a file that cannot be closed whole is not saved.
 class AtomicWriter {
 public:
     explicit AtomicWriter(const QString& target);  // throws when the folder cannot take the file
@@ -24,6 +26,11 @@ public:
 
     void write(QByteArrayView bytes);
     void commit();  // the target now holds exactly the bytes written
+    // The same, but only while no file has the target's name: false when one
+    // has (it stays as it is), and the bytes wait for another name (setTarget).
+    bool commitAsNew();
+    // Another name for the target, in the same folder; before the commit.
+    void setTarget(const QString& target);
     qint64 written() const { return written_; }
     // The temporary file, while it exists. It has no name until it is asked
     // for (or the file system cannot do without one); asking gives it one.
@@ -33,11 +40,20 @@ public:
     // Removes the temporary files a killed run left beside the target; returns
     // how many. Other files are never touched.
     static int removeStale(const QString& target);
+    // The same for every target of a numbered series beside it: "<stem>1<suffix>",
+    // "<stem>2<suffix>", ...
+    static int removeStaleNumbered(const QString& stem, const QString& suffix);
+    // Tests: every part gets a name from the start, as on file systems that
+    // have no unnamed files (FAT, exFAT, network and FUSE folders).
+    static void setNamedPartsOnly(bool on);
 
 private:
     void nameThePart();
     void writeAll(const char* data, qsizetype size);
     void flushPending();
+    bool place(bool replace);
+    bool linkNew();
+    void closePart();
 
     QString targetHost_;
     QByteArray target_;  // targetHost_ as the system spells it

@@ -107,7 +107,10 @@ private slots:
         sandbox::clearSettings();
         Clock::setFixed(kMondayTen);
     }
-    void cleanup() { Clock::clearFixed(); }
+    void cleanup() {
+        Clock::clearFixed();
+        platform::AtomicWriter::setNamedPartsOnly(false);
+    }
 
     void aRoundOfPagesPicturesACopyAndAFailure() {
         HttpServer server;
@@ -258,6 +261,122 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].startsWith("ERROR ") && lines[0].endsWith(server.url("/g/page.htm")),
                  qPrintable(lines[0]));
+    }
+
+    // A run killed among the pictures, on a drive without unnamed files, left
+    // parts of the page and of its pictures beside it: the next round of that
+    // page removes them, by their naming only, and touches nothing else.
+    void stalePartsOfThePageAndItsPicturesGo_data() {
+        QTest::addColumn<bool>("namedParts");
+        QTest::newRow("unnamed parts") << false;
+        QTest::newRow("named parts, as on FAT or a network folder") << true;
+    }
+    void stalePartsOfThePageAndItsPicturesGo() {
+        QFETCH(bool, namedParts);
+        HttpServer server;
+        server.serve("/g/page.htm", "<img src=\"a.jpg\"><img src=\"b.jpg\">");
+        server.serve("/g/a.jpg", "picture a", "image/jpeg");
+        server.serve("/g/b.jpg", "picture b", "image/jpeg");
+        auto db = schedule::create(QStringLiteral("Bdatos"));
+        schedule::insert(*db, row(server.url("/g/page.htm"), "rows\\g\\page.htm", "10"));
+        db.reset();
+        const QStringList stale{"page.htm.kavopart-r5t6y7", "page.htm1.jpg.kavopart-abc123",
+                                "page.htm2.jpg.kavopart-Z9y8x7", "page.htm17.jpg.kavopart-q1w2e3"};
+        const QStringList others{"page.htm17.jpg",
+                                 "page.htm01.jpg.kavopart-abc123",
+                                 "page.htm3.png.kavopart-abc123",
+                                 "page.htm3.jpg.kavopart-toolong1",
+                                 "page.htm3.jpg.kavopart-abc12",
+                                 "other.htm3.jpg.kavopart-abc123",
+                                 "notes.txt"};
+        for (const QString& name : stale + others) writeFile("rows\\g\\" + name, name.toUtf8());
+        platform::AtomicWriter::setNamedPartsOnly(namedParts);
+
+        Engine e;
+        QCOMPARE(e.runRound(), std::optional<bool>(true));
+        QStringList left = others + QStringList{"page.htm", "page.htm1.jpg", "page.htm2.jpg"};
+        left.sort();
+        QCOMPARE(sandbox::entriesOf(platform::FileSystem::hostPath("rows\\g")), left);
+        for (const QString& name : others) QCOMPARE(fileBytes("rows\\g\\" + name), name.toUtf8());
+        QCOMPARE(fileBytes("rows\\g\\page.htm2.jpg"), QByteArray("picture b"));
+    }
+
+    // A kept copy never replaces another: a row fetched again under the same
+    // dated name (a restart in the same hour; the same day and hour a year
+    // later, as the name holds no year; two rows of one target in a round)
+    // gets "-2" after the hour, and its pictures follow its name.
+    void keptCopiesNeverReplaceEachOther_data() {
+        QTest::addColumn<QString>("again");
+        QTest::newRow("a restart in the same hour") << "restart";
+        QTest::newRow("the same day and hour a year later") << "year later";
+        QTest::newRow("two rows of one target in a round") << "two rows";
+    }
+    void keptCopiesNeverReplaceEachOther() {
+        QFETCH(QString, again);
+        HttpServer server;
+        const auto serveCopy = [&](const QString& folder, const QByteArray& which) {
+            server.serve("/" + folder + "/page.htm",
+                         "<img src=\"p1.jpg\"><img src=\"p2.jpg\">" + which);
+            server.serve("/" + folder + "/p1.jpg", which + " 1", "image/jpeg");
+            server.serve("/" + folder + "/p2.jpg", which + " 2", "image/jpeg");
+        };
+        serveCopy("a", "first");
+        writeFile("rows\\k\\page.htm", "the target");
+        auto db = schedule::create(QStringLiteral("Bdatos"));
+        const auto addRow = [&](const QString& folder) {
+            schedule::Row r =
+                row(server.url("/" + folder + "/page.htm"), "rows\\k\\page.htm", "10", 1);
+            r.days = {1, 1, 1, 1, 1, 1, 1};
+            schedule::insert(*db, r);
+        };
+        addRow("a");
+        if (again == "two rows") {
+            serveCopy("b", "second");
+            addRow("b");
+        }
+        db.reset();
+        {
+            Engine e;
+            QCOMPARE(e.runRound(), std::optional<bool>(true));
+        }
+        if (again != "two rows") {
+            serveCopy("a", "second");
+            if (again == "year later") Clock::setFixed(kMondayTen.addYears(1));
+            Engine e;
+            QCOMPARE(e.runRound(), std::optional<bool>(true));
+        }
+
+        QCOMPARE(sandbox::entriesOf(platform::FileSystem::hostPath("rows\\k")),
+                 (QStringList{"page.htm", "page08012010-2.htm", "page08012010-2.htm1.jpg",
+                              "page08012010-2.htm2.jpg", "page08012010.htm",
+                              "page08012010.htm1.jpg", "page08012010.htm2.jpg"}));
+        QCOMPARE(fileBytes("rows\\k\\page.htm"), QByteArray("the target"));
+        const QByteArray page = "<img src=\"p1.jpg\"><img src=\"p2.jpg\">";
+        QCOMPARE(fileBytes("rows\\k\\page08012010.htm"), page + "first");
+        QCOMPARE(fileBytes("rows\\k\\page08012010.htm1.jpg"), QByteArray("first 1"));
+        QCOMPARE(fileBytes("rows\\k\\page08012010.htm2.jpg"), QByteArray("first 2"));
+        QCOMPARE(fileBytes("rows\\k\\page08012010-2.htm"), page + "second");
+        QCOMPARE(fileBytes("rows\\k\\page08012010-2.htm1.jpg"), QByteArray("second 1"));
+        QCOMPARE(fileBytes("rows\\k\\page08012010-2.htm2.jpg"), QByteArray("second 2"));
+        const QStringList lines = logLines();
+        QCOMPARE(lines.size(), 2);
+        for (const QString& line : lines) QVERIFY2(line.startsWith("OK    "), qPrintable(line));
+    }
+
+    // A target written with "/" has its folders as one with "\": the date goes
+    // into the file name, not into a folder's.
+    void keptCopyOfATargetWrittenWithSlashes() {
+        HttpServer server;
+        server.serve("/page.htm", "the page");
+        QDir().mkpath(platform::FileSystem::hostPath("gal.d"));
+        auto db = schedule::create(QStringLiteral("Bdatos"));
+        schedule::insert(*db, row(server.url("/page.htm"), "gal.d/page.htm", "10", 1));
+        db.reset();
+        Engine e;
+        QCOMPARE(e.runRound(), std::optional<bool>(true));
+        QCOMPARE(sandbox::entriesOf(platform::FileSystem::hostPath("gal.d")),
+                 QStringList{"page08012010.htm"});
+        QCOMPARE(fileBytes("gal.d\\page08012010.htm"), QByteArray("the page"));
     }
 
     void nothingDueEndsTheRoundAtOnce() {

@@ -122,34 +122,33 @@ private slots:
     }
 
     // "Don't overwrite": the page goes to a name carrying the date and hour;
-    // the target itself is left alone.
+    // the target itself is left alone, and so is an earlier copy of the hour.
     void keptCopiesGetDatedNames_data() {
         QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("taken");  // an earlier copy under the dated name, if any
         QTest::addColumn<QString>("dated");
-        QTest::addColumn<bool>("datedExists");
-        QTest::newRow("extension") << "pages\\page.htm"
-                                   << "pages\\page08012010.htm" << false;
-        QTest::newRow("no extension") << "pages\\page"
-                                      << "pages\\page08012010" << false;
-        QTest::newRow("dot in a folder") << "pages\\a.b\\x.htm"
-                                         << "pages\\a.b\\x08012010.htm" << false;
-        QTest::newRow("second fetch in the hour replaces the copy whole")
-            << "pages\\page.htm"
-            << "pages\\page08012010.htm" << true;
+        QTest::newRow("extension") << "pages\\page.htm" << QString() << "pages\\page08012010.htm";
+        QTest::newRow("no extension") << "pages\\page" << QString() << "pages\\page08012010";
+        QTest::newRow("dot in a folder")
+            << "pages\\a.b\\x.htm" << QString() << "pages\\a.b\\x08012010.htm";
+        QTest::newRow("second fetch in the hour: a copy of its own") << "pages\\page.htm"
+                                                                     << "pages\\page08012010.htm"
+                                                                     << "pages\\page08012010-2.htm";
     }
     void keptCopiesGetDatedNames() {
         QFETCH(QString, target);
+        QFETCH(QString, taken);
         QFETCH(QString, dated);
-        QFETCH(bool, datedExists);
         QDir().mkpath("pages/a.b");
         sandbox::writeBytes(host(target), kOld);
-        if (datedExists) sandbox::writeBytes(host(dated), kOld + kOld);
+        if (!taken.isEmpty()) sandbox::writeBytes(host(taken), kOld + kOld);
         server_->serve("/p.htm", "<p>today</p>");
         addRow(server_->url("/p.htm"), target, kMondayOnly, "10", 1);
         MainWindow* form = load();
         QCOMPARE(runRound(form), std::optional<bool>(true));
         QCOMPARE(sandbox::readBytes(host(dated)), QByteArray("<p>today</p>"));
         QCOMPARE(sandbox::readBytes(host(target)), kOld);
+        if (!taken.isEmpty()) QCOMPARE(sandbox::readBytes(host(taken)), kOld + kOld);
         QCOMPARE(form->Label4->text(), dated);
         verifyNoLeftovers(QFileInfo(host(dated)).path());
     }

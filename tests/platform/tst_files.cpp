@@ -1,9 +1,13 @@
+#include <sys/syscall.h>
+
 #include <QtTest>
+#include <cerrno>
 
 #include "platform/files.h"
 #include "platform/filesystem.h"
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
+#include "support/syscallfault.h"
 
 using platform::AtomicWriter;
 using platform::FileReader;
@@ -27,6 +31,7 @@ class TestFiles : public QObject {
     Q_OBJECT
 private slots:
     void init() { work_ = sandbox::freshWorkDir(); }
+    void cleanup() { AtomicWriter::setNamedPartsOnly(false); }
 
     void commitReplacesTheTarget_data() {
         QTest::addColumn<QByteArray>("old");  // null: no target yet
@@ -120,6 +125,114 @@ private slots:
         replacing.commit();
         QCOMPARE(QFileInfo(work_ + "/plain").permissions(), shared);
         QCOMPARE(sandbox::readBytes(work_ + "/plain"), "y");
+    }
+
+    // Bytes that replace a copy reach the disk before they take its place, and
+    // a file the system cannot close whole is not saved: either failure fails
+    // the commit and leaves the earlier copy. A new name needs no sync. The
+    // kernel itself fails the call, on the committing thread only.
+    void commitFailsWhenTheBytesMayNotBeOnTheDisk_data() {
+        QTest::addColumn<long>("syscall");
+        QTest::addColumn<bool>("replacing");
+        QTest::addColumn<bool>("namedParts");
+        QTest::addColumn<bool>("saved");
+        for (bool named : {false, true}) {
+            const char* parts = named ? "named part" : "unnamed part";
+            QTest::addRow("sync fails, replacing a copy, %s", parts)
+                << long(SYS_fdatasync) << true << named << false;
+            QTest::addRow("sync fails, a new name, %s", parts)
+                << long(SYS_fdatasync) << false << named << true;
+            QTest::addRow("close fails, replacing a copy, %s", parts)
+                << long(SYS_close) << true << named << false;
+            QTest::addRow("close fails, a new name, %s", parts)
+                << long(SYS_close) << false << named << false;
+        }
+    }
+    void commitFailsWhenTheBytesMayNotBeOnTheDisk() {
+        QFETCH(long, syscall);
+        QFETCH(bool, replacing);
+        QFETCH(bool, namedParts);
+        QFETCH(bool, saved);
+        AtomicWriter::setNamedPartsOnly(namedParts);
+        const QString target = work_ + "/page.htm";
+        if (replacing) sandbox::writeBytes(target, "the good copy");
+        bool failed = false;
+        {
+            AtomicWriter writer("page.htm");
+            writer.write(pattern(5000));
+            const bool filtered = sandbox::withFailingSyscall(syscall, EIO, [&] {
+                try {
+                    writer.commit();
+                } catch (const FsError&) {
+                    failed = true;
+                }
+            });
+            if (!filtered) QSKIP("a system call cannot be made to fail here");
+        }
+        QCOMPARE(failed, !saved);
+        if (saved)
+            QCOMPARE(sandbox::readBytes(target), pattern(5000));
+        else if (replacing)
+            QCOMPARE(sandbox::readBytes(target), QByteArray("the good copy"));
+        QCOMPARE(sandbox::entriesOf(work_),
+                 saved || replacing ? QStringList{"page.htm"} : QStringList{});
+    }
+
+    // Where the file system has no unnamed files, the part has its name beside
+    // the target from the start; the commit is the same.
+    void namedPartsOnly() {
+        AtomicWriter::setNamedPartsOnly(true);
+        sandbox::writeBytes(work_ + "/old.htm", "old");
+        AtomicWriter fresh("new.htm");
+        AtomicWriter replacing("old.htm");
+        QCOMPARE(partFilesIn(work_).size(), 2);
+        fresh.write("new");
+        replacing.write("replaced");
+        fresh.commit();
+        replacing.commit();
+        QCOMPARE(sandbox::entriesOf(work_), (QStringList{"new.htm", "old.htm"}));
+        QCOMPARE(sandbox::readBytes(work_ + "/new.htm"), "new");
+        QCOMPARE(sandbox::readBytes(work_ + "/old.htm"), "replaced");
+    }
+
+    // A commit as a new file never replaces one: when the name is taken, before
+    // the write or while it went on, the file there stays and the bytes wait
+    // for another name in the same folder.
+    void commitAsNewNeverReplaces_data() {
+        QTest::addColumn<bool>("namedParts");
+        QTest::addColumn<QString>("taken");  // when the name is taken, if at all
+        for (bool named : {false, true}) {
+            const char* parts = named ? "named part" : "unnamed part";
+            for (const char* when : {"never", "before the write", "while it goes on"})
+                QTest::addRow("name taken %s, %s", when, parts) << named << QString(when);
+        }
+    }
+    void commitAsNewNeverReplaces() {
+        QFETCH(bool, namedParts);
+        QFETCH(QString, taken);
+        AtomicWriter::setNamedPartsOnly(namedParts);
+        QDir().mkdir(work_ + "/sub");
+        const QString first = work_ + "/copy.htm";
+        if (taken == "before the write") sandbox::writeBytes(first, "first copy");
+        AtomicWriter writer("copy.htm");
+        writer.write("second copy");
+        if (taken == "while it goes on") sandbox::writeBytes(first, "first copy");
+        if (taken == "never") {
+            QVERIFY(writer.commitAsNew());
+            QCOMPARE(sandbox::readBytes(first), "second copy");
+            QCOMPARE(sandbox::entriesOf(work_), (QStringList{"copy.htm", "sub"}));
+            return;
+        }
+        QVERIFY(!writer.commitAsNew());
+        QVERIFY(!writer.commitAsNew());
+        QCOMPARE(sandbox::readBytes(first), "first copy");
+        QVERIFY_THROWS_EXCEPTION(FsError, writer.setTarget("sub\\copy-2.htm"));
+        writer.setTarget("copy-2.htm");
+        QVERIFY(writer.commitAsNew());
+        QCOMPARE(sandbox::readBytes(first), "first copy");
+        QCOMPARE(sandbox::readBytes(work_ + "/copy-2.htm"), "second copy");
+        QCOMPARE(sandbox::entriesOf(work_), (QStringList{"copy-2.htm", "copy.htm", "sub"}));
+        QCOMPARE(sandbox::entriesOf(work_ + "/sub"), QStringList{});
     }
 
     void targetsThatCannotBeWritten_data() {
@@ -249,6 +362,59 @@ private slots:
                               "page.htm.kavopart-toolong1", "xpage.htm.kavopart-abc123"}));
         QCOMPARE(sandbox::readBytes(work_ + "/page.htm"), "page.htm");
         QCOMPARE(AtomicWriter::removeStale("page.htm"), 0);
+    }
+
+    // The parts of a numbered series beside a page ("page.htm1.jpg", ...) go
+    // by their naming only: a number from 1, the suffix, the part's own end.
+    void stalePartsOfANumberedSeries() {
+        const QStringList gone{"page.htm1.jpg.kavopart-abc123", "page.htm12.jpg.kavopart-Z9y8x7"};
+        const QStringList kept{"page.htm",
+                               "page.htm1.jpg",
+                               "page.htm.kavopart-abc123",
+                               "page.htm.jpg.kavopart-abc123",
+                               "page.htm01.jpg.kavopart-abc123",
+                               "page.htm0.jpg.kavopart-abc123",
+                               "page.htmx.jpg.kavopart-abc123",
+                               "page.htm1x.jpg.kavopart-abc123",
+                               "page.htm1.png.kavopart-abc123",
+                               "page.htm1.jpgx.kavopart-abc123",
+                               "page.htm1.jpg.kavopart-toolong1",
+                               "page.htm1.jpg.kavopart-ab.c12",
+                               "page.htm1.jpg.kavopart-",
+                               "other.htm1.jpg.kavopart-abc123",
+                               "xpage.htm1.jpg.kavopart-abc123"};
+        for (const QString& name : gone + kept)
+            sandbox::writeBytes(work_ + '/' + name, name.toUtf8());
+        QDir().mkdir(work_ + "/page.htm2.jpg.kavopart-dir123");
+        QCOMPARE(AtomicWriter::removeStaleNumbered("page.htm", ".jpg"), 2);
+        QStringList left = kept + QStringList{"page.htm2.jpg.kavopart-dir123"};
+        left.sort();
+        QCOMPARE(sandbox::entriesOf(work_), left);
+        for (const QString& name : kept)
+            QCOMPARE(sandbox::readBytes(work_ + '/' + name), name.toUtf8());
+        QCOMPARE(AtomicWriter::removeStaleNumbered("page.htm", ".jpg"), 0);
+    }
+
+    // A run killed among the pictures of a page with a long name: their parts
+    // carry a digest of the name instead of its end, and still go; those of
+    // another long name that starts the same stay.
+    void stalePartsOfANumberedSeriesWithLongNames() {
+        AtomicWriter::setNamedPartsOnly(true);
+        const QString page = QString(236, 'p') + ".htm";
+        const QString other = QString(235, 'p') + "q.htm";
+        for (int n = 1; n <= 5; ++n)
+            sandbox::writeBytes(work_ + '/' + page + QString::number(n) + ".jpg", "saved");
+        AtomicWriter sixth(page + "6.jpg");
+        AtomicWriter seventh(page + "7.jpg");
+        AtomicWriter others(other + "6.jpg");
+        for (AtomicWriter* w : {&sixth, &seventh, &others})
+            QVERIFY(!QFileInfo(w->partHostPath()).fileName().startsWith(page + "6"));
+        QCOMPARE(partFilesIn(work_).size(), 3);
+        QCOMPARE(AtomicWriter::removeStaleNumbered(page, ".jpg"), 2);
+        QVERIFY(!QFileInfo::exists(sixth.partHostPath()));
+        QVERIFY(!QFileInfo::exists(seventh.partHostPath()));
+        QVERIFY(QFileInfo::exists(others.partHostPath()));
+        QCOMPARE(sandbox::entriesOf(work_).size(), 6);
     }
 
     void readerReadsBlocksInOrder() {

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-QString datedName(const QString& target, const QString& shortDate, const QString& hour) {
+QString datedName(const QString& target, const QString& shortDate, const QString& hour, int copy) {
     QString stem;
     QString tail;
     bool inTail = false;
@@ -13,13 +13,15 @@ QString datedName(const QString& target, const QString& shortDate, const QString
             continue;
         }
         tail += c;
-        if (c == QLatin1Char('\\')) {  // the dot was in a folder name
+        if (c == QLatin1Char('\\') || c == QLatin1Char('/')) {  // the dot was in a folder name
             inTail = false;
             stem += tail;
             tail.clear();
         }
     }
-    return stem + shortDate.mid(0, 2) + shortDate.mid(3, 2) + shortDate.mid(6, 2) + hour + tail;
+    QString stamp = shortDate.mid(0, 2) + shortDate.mid(3, 2) + shortDate.mid(6, 2) + hour;
+    if (copy > 1) stamp += QLatin1Char('-') + QString::number(copy);
+    return stem + stamp + tail;
 }
 
 }  // namespace engine

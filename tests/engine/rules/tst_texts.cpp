@@ -91,42 +91,45 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("hour");
+        QTest::addColumn<int>("copy");
         QTest::addColumn<QString>("dated");
-        QTest::newRow("extension") << R"(C:\pics\page.htm)"
-                                   << "07/12/2026"
-                                   << "13"
-                                   << R"(C:\pics\page07122013.htm)";
-        QTest::newRow("no extension") << R"(C:\pics\page)"
-                                      << "07/12/2026"
-                                      << "13"
-                                      << R"(C:\pics\page07122013)";
-        QTest::newRow("dot in a folder") << R"(C:\a.b\x.htm)"
-                                         << "07/12/2026"
-                                         << "13"
-                                         << R"(C:\a.b\x07122013.htm)";
-        QTest::newRow("dot in a folder, no extension") << R"(C:\a.b\x)"
-                                                       << "07/12/2026"
-                                                       << "13"
-                                                       << R"(C:\a.b\x07122013)";
-        QTest::newRow("dots in two folders") << R"(C:\x.y\z.w\f.htm)"
-                                             << "01/02/2024"
-                                             << "00"
-                                             << R"(C:\x.y\z.w\f01022000.htm)";
-        QTest::newRow("two extensions") << R"(C:\p\page.tar.gz)"
-                                        << "31/12/1999"
-                                        << "23"
-                                        << R"(C:\p\page31121923.tar.gz)";
-        QTest::newRow("bare name") << "page.htm"
-                                   << "07/12/2026"
-                                   << "09"
-                                   << "page07122009.htm";
+        const auto add = [](const char* tag, const QString& target, const QString& date,
+                            const QString& hour, int copy, const QString& dated) {
+            QTest::newRow(tag) << target << date << hour << copy << dated;
+        };
+        add("extension", R"(C:\pics\page.htm)", "07/12/2026", "13", 1,
+            R"(C:\pics\page07122013.htm)");
+        add("no extension", R"(C:\pics\page)", "07/12/2026", "13", 1, R"(C:\pics\page07122013)");
+        add("dot in a folder", R"(C:\a.b\x.htm)", "07/12/2026", "13", 1, R"(C:\a.b\x07122013.htm)");
+        add("dot in a folder, no extension", R"(C:\a.b\x)", "07/12/2026", "13", 1,
+            R"(C:\a.b\x07122013)");
+        add("dots in two folders", R"(C:\x.y\z.w\f.htm)", "01/02/2024", "00", 1,
+            R"(C:\x.y\z.w\f01022000.htm)");
+        add("two extensions", R"(C:\p\page.tar.gz)", "31/12/1999", "23", 1,
+            R"(C:\p\page31121923.tar.gz)");
+        add("bare name", "page.htm", "07/12/2026", "09", 1, "page07122009.htm");
+        // "/" ends a folder as "\" does.
+        add("dot in a folder, slashes", "C:/gal.d/page.htm", "07/12/2026", "13", 1,
+            "C:/gal.d/page07122013.htm");
+        add("dot in a folder, no extension, slashes", "C:/gal.d/page", "07/12/2026", "13", 1,
+            "C:/gal.d/page07122013");
+        add("slash and backslash", R"(C:\a.b/c.d\page.htm)", "07/12/2026", "13", 1,
+            R"(C:\a.b/c.d\page07122013.htm)");
+        // The second and later copies of one stamp: a number after the hour.
+        add("second copy", R"(C:\pics\page.htm)", "07/12/2026", "13", 2,
+            R"(C:\pics\page07122013-2.htm)");
+        add("twelfth copy, no extension", R"(C:\pics\page)", "07/12/2026", "13", 12,
+            R"(C:\pics\page07122013-12)");
+        add("second copy, dot in a folder", "C:/gal.d/page.tar.gz", "07/12/2027", "13", 2,
+            "C:/gal.d/page07122013-2.tar.gz");
     }
     void datedName() {
         QFETCH(QString, target);
         QFETCH(QString, date);
         QFETCH(QString, hour);
+        QFETCH(int, copy);
         QFETCH(QString, dated);
-        QCOMPARE(engine::datedName(target, date, hour), dated);
+        QCOMPARE(engine::datedName(target, date, hour, copy), dated);
     }
 };
 
