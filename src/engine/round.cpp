@@ -7,7 +7,7 @@
 #include "engine/rules/missedhours.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
-#include "platform/settings.h"
+#include "schedule/lastround.h"
 #include "schedule/ownfiles.h"
 #include "schedule/schedule.h"
 #include "engine/rules/contentlength.h"
@@ -81,8 +81,7 @@ bool Round::tick(const QDateTime& now) {
     previous_hour = current_hour;
     current_hour = hour;
     db.reset();  // the round walks what it kept: nothing holds the schedule meanwhile
-    platform::SaveSetting(schedule::kSettingsApp, schedule::kOptionsSection,
-                          schedule::kLastRoundKey, roundStamp(now));
+    schedule::recordLastRound(roundStamp(now));
 
     // A round begins.
     round_all_ok = true;
@@ -110,10 +109,7 @@ bool Round::tick(const QDateTime& now) {
 // hour's walk. Only the rows fetched are kept.
 QList<Round::WalkRow> Round::missedRows(platform::Database& db, const QDateTime& now,
                                         const QList<WalkRow>& dueNowRows) {
-    const QList<MissedHour> hours =
-        missedHours(platform::GetSetting(schedule::kSettingsApp, schedule::kOptionsSection,
-                                         schedule::kLastRoundKey),
-                    now);
+    const QList<MissedHour> hours = missedHours(schedule::lastRound(), now);
     const QSet<WalkRow> dueNow(dueNowRows.cbegin(), dueNowRows.cend());
     QHash<int, QList<WalkRow>> ofDay;  // per weekday, its rows due in one of its missed hours
     for (const MissedHour& past : hours) {

@@ -45,13 +45,23 @@ QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString&
     return entries;
 }
 
-void SaveSetting(const QString& app, const QString& section, const QString& key,
+bool SaveSetting(const QString& app, const QString& section, const QString& key,
                  const QString& value) {
     const QString path = settingsFilePath(app);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSettings store(path, QSettings::IniFormat);
     store.setValue(section + QLatin1Char('/') + key, value);
     store.sync();
+    return store.status() == QSettings::NoError;
+}
+
+bool RemoveSetting(const QString& app, const QString& section, const QString& key) {
+    const QString path = settingsFilePath(app);
+    if (!QFileInfo::exists(path)) return true;
+    QSettings store(path, QSettings::IniFormat);
+    store.remove(section + QLatin1Char('/') + key);
+    store.sync();
+    return store.status() == QSettings::NoError;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "engine/rules/missedhours.h"
 #include "mainwindow/mainwindow_fixture.h"
 #include "schedule/hours.h"
+#include "schedule/lastround.h"
 #include "support/foreignlock.h"
 #include "support/hostfiles.h"
 #include "support/httpserver.h"
@@ -139,15 +140,13 @@ private slots:
         addRow(server_->url("/missed.htm"), "missed.htm", kEveryDay,
                schedule::hourCode(now.addSecs(-3600).time()));
         platform::SaveSetting(schedule::kSettingsApp, "Options", "CatchUp", catchUp);
-        platform::SaveSetting(schedule::kSettingsApp, "Options", "LastRound",
-                              engine::roundStamp(now.addSecs(-2 * 3600)));
+        QVERIFY(schedule::recordLastRound(engine::roundStamp(now.addSecs(-2 * 3600))));
         const Run run = runKavo({"--once"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(server_->requests(), fetched);
         // Whatever was fetched, this hour is recorded (a run at the turn of the hour records the
         // next).
-        const QString recorded =
-            platform::GetSetting(schedule::kSettingsApp, "Options", "LastRound");
+        const QString recorded = schedule::lastRound();
         QVERIFY2(recorded == engine::roundStamp(now) ||
                      recorded == engine::roundStamp(now.addSecs(3600)),
                  qPrintable(recorded));
@@ -167,7 +166,7 @@ private slots:
         QVERIFY2(run.output.contains("The download list is busy, trying again at the next run"),
                  run.output.constData());
         QCOMPARE(server_->requests(), QStringList{});
-        QCOMPARE(platform::GetSetting(schedule::kSettingsApp, "Options", "LastRound"), QString());
+        QCOMPARE(schedule::lastRound(), QString());
     }
 
     void helpNamesTheOption() {
