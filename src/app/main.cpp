@@ -54,6 +54,7 @@ int becomeWindowed(char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    app::ignoreBrokenPipes();
     if (app::mayRunHeadless(argc, argv)) return runWithoutWindows(argc, argv);
     return becomeWindowed(argv);
 }

@@ -29,6 +29,7 @@ bool showWindows() {
 // hands a start with windows over to it, so runs without windows (kavo --once
 // from a timer) load no graphics library at all.
 int main(int argc, char* argv[]) {
+    app::ignoreBrokenPipes();
     platform::chooseDisplayPlatform(false);
     QApplication app(argc, argv);
     app::nameTheProgram();

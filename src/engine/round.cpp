@@ -39,6 +39,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What the exception being handled says about why a row failed.
+QString currentReason() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
 QString withoutTrailingBlanks(const QString& text) {
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) --end;
@@ -159,7 +170,7 @@ void Round::startFirstDownload() {
         issueRequest();
     } catch (...) {
         // An address that cannot be requested at all is this row's error.
-        errorPath();
+        errorPath(currentReason());
         return;
     }
     view_->downloadRequested(job_number);
@@ -215,17 +226,17 @@ bool Round::Inet1_StateChanged(int State) {
             try {
                 bodyArrived();
             } catch (...) {
-                errorPath();
+                errorPath(currentReason());
             }
             break;
         case platform::Inet::icError:
-            errorPath();
+            errorPath(Inet1->errorText());
             break;
         case platform::Inet::icResponseCompleted:
             try {
                 transferCompleted();
             } catch (...) {
-                errorPath();
+                errorPath(currentReason());
             }
             break;
         default:
@@ -434,10 +445,11 @@ void Round::fetchPictures(const QString& page, const std::optional<QList<QByteAr
 }
 
 // A failed request, or a failure while its page was written or scanned: the
-// row is marked and the round goes on. A row passed over because it is not due
-// this hour comes here too, silently.
-void Round::errorPath() {
+// row is marked, the view is told why, and the round goes on. A row passed
+// over because it is not due this hour comes here too, silently.
+void Round::errorPath(const QString& reason) {
     page_.reset();  // the file beside the target goes; the target stays as it was
+    QString why = reason;
     for (;;) {
         if (transfer_started) {
             round_all_ok = false;
@@ -447,6 +459,7 @@ void Round::errorPath() {
             } catch (...) {
                 // The error line is all that could be said; the round goes on without it.
             }
+            view_->rowFailed(current_address, target_path, why);
             view_->rowEnded(RowEnd::Failed);
         } else {
             view_->rowEnded(RowEnd::Passed);
@@ -456,6 +469,7 @@ void Round::errorPath() {
             return;
         } catch (...) {
             // The next row's request could not be issued: that row fails the same way.
+            why = currentReason();
         }
     }
 }

@@ -31,7 +31,8 @@ QString lastRound() {
 
 bool recordLastRound(const QString& stamp) {
     try {
-        platform::FileSystem::WriteFile(ownfiles::kLastRoundFile, (stamp + QLatin1Char('\n')).toUtf8());
+        platform::FileSystem::WriteFile(ownfiles::kLastRoundFile,
+                                        (stamp + QLatin1Char('\n')).toUtf8());
     } catch (const platform::FsError&) {
         return false;
     }

@@ -104,6 +104,65 @@ private slots:
         }
     }
 
+    // Each failed download says on stderr what failed and why, one line each;
+    // the rows that went well, and those not due, say nothing.
+    void failedDownloadsSayWhy_data() {
+        QTest::addColumn<QString>("address");  // a path on the server, or a whole address
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("why");    // part of the reason given
+        QTest::addColumn<QString>("shown");  // the address as the line shows it; empty: as stored
+        QTest::newRow("target folder missing") << "/a.htm"
+                                               << "nofolder\\a.htm"
+                                               << "No such file or directory"
+                                               << "";
+        QTest::newRow("target folder is a file") << "/a.htm"
+                                                 << "afile\\a.htm"
+                                                 << "Not a directory"
+                                                 << "";
+        QTest::newRow("page not found") << "/missing.htm"
+                                        << "m.htm"
+                                        << "404"
+                                        << "";
+        QTest::newRow("address without a host") << "http:///x.htm"
+                                                << "x.htm"
+                                                << "http:///x.htm"
+                                                << "";
+        QTest::newRow("line break in the address") << "/a.htm\r\nforged"
+                                                   << "b.htm"
+                                                   << ""
+                                                   << "/a.htm%0D%0Aforged";
+    }
+    void failedDownloadsSayWhy() {
+        QFETCH(QString, address);
+        QFETCH(QString, target);
+        QFETCH(QString, why);
+        QFETCH(QString, shown);
+        server_->serve("/a.htm", "page a");
+        server_->serve("/b.htm", "page b");
+        server_->status("/missing.htm", 404, "not here");
+        sandbox::writeBytes(work_ + "/afile", "a file");
+        if (address.startsWith('/')) address = server_->url(address);
+        if (shown.startsWith('/')) shown = server_->url(shown);
+        if (shown.isEmpty()) shown = address;
+        schedule::create("Bdatos");
+        addRow(server_->url("/b.htm"), "good.htm", kEveryDay, kAllHours);
+        addRow(server_->url("/never.htm"), "never.htm", kEveryDay, QString());
+        addRow(address, target, kEveryDay, kAllHours);
+
+        const Run run = runKavo({"--once"});
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        QStringList said;
+        for (const QByteArray& line : run.output.split('\n'))
+            if (line.startsWith("kavo: ")) said << QString::fromUtf8(line);
+        QCOMPARE(said.size(), 1);
+        const QString start = "kavo: could not download " + shown + " to " + target + ": ";
+        QVERIFY2(said[0].startsWith(start), qPrintable(said[0]));
+        QVERIFY2(said[0].size() > start.size() && said[0].contains(why), qPrintable(said[0]));
+        QCOMPARE(sandbox::readBytes(work_ + "/good.htm"), QByteArray("page b"));
+        QCOMPARE(logLines(), QStringList{});  // the log stays off, as set
+    }
+
     // A run that cannot do its round ends at once with 1 instead of waiting
     // for someone to close the message.
     void failingRunExitsWithOne_data() {

@@ -520,9 +520,12 @@ private slots:
     void lineBreakInAnAddressStaysOnItsLogLine_data() {
         QTest::addColumn<QString>("breakText");
         QTest::addColumn<QString>("escaped");
-        QTest::newRow("CR LF") << "\r\n" << "%0D%0A";
-        QTest::newRow("LF") << "\n" << "%0A";
-        QTest::newRow("CR") << "\r" << "%0D";
+        QTest::newRow("CR LF") << "\r\n"
+                               << "%0D%0A";
+        QTest::newRow("LF") << "\n"
+                            << "%0A";
+        QTest::newRow("CR") << "\r"
+                            << "%0D";
     }
     void lineBreakInAnAddressStaysOnItsLogLine() {
         QFETCH(QString, breakText);
@@ -540,9 +543,10 @@ private slots:
 
         Engine e;
         QCOMPARE(e.runRound(), std::optional<bool>(false));
-        QCOMPARE(logLines(),
-                 (QStringList{"ERROR 08/01/2024 10:37:00  " + server.url("/a.htm") + escaped + forged,
-                              "OK    08/01/2024 10:37:00  " + server.url("/good.htm")}));
+        QCOMPARE(
+            logLines(),
+            (QStringList{"ERROR 08/01/2024 10:37:00  " + server.url("/a.htm") + escaped + forged,
+                         "OK    08/01/2024 10:37:00  " + server.url("/good.htm")}));
         QCOMPARE(fileBytes("good.htm"), QByteArray("good"));
     }
 

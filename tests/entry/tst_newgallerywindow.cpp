@@ -283,8 +283,8 @@ private slots:
             << "http://h.com/a\tb.htm"
             << "C:\\a\\p.htm" << true << true << kControlChars << "" << false;
         QTest::newRow("line separator in the path")
-            << QString::fromUtf16(u"http://h.com/a\u2028b.htm")
-            << "C:\\a\\p.htm" << true << true << kControlChars << "" << false;
+            << QString::fromUtf16(u"http://h.com/a\u2028b.htm") << "C:\\a\\p.htm" << true << true
+            << kControlChars << "" << false;
         // The program's own files, bare or through a drive path or a link.
         const QString work = QDir::currentPath();
         QTest::newRow("the schedule, bare")

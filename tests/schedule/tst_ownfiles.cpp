@@ -49,8 +49,7 @@ private slots:
         QTest::newRow("the log through Z:") << "<work>\\downloads.log" << true;
         QTest::newRow("the last round, bare") << "lastround.txt" << true;
         QTest::newRow("the last round through Z:") << "<work>\\lastround.txt" << true;
-        QTest::newRow("the last round with a dot-dot")
-            << "D:\\sub\\..\\lastround.txt" << true;
+        QTest::newRow("the last round with a dot-dot") << "D:\\sub\\..\\lastround.txt" << true;
         QTest::newRow("the settings file") << "<settings>" << true;
         QTest::newRow("the same name in another folder") << "C:\\Bdatos.mdb" << false;
         QTest::newRow("the log's name in another folder") << "D:\\g\\downloads.log" << false;

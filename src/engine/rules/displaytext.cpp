@@ -21,20 +21,6 @@ bool breaksTheLine(QChar c) {
            category == QChar::Separator_Paragraph;
 }
 
-QString oneLine(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (!breaksTheLine(c)) {
-            out += c;
-            continue;
-        }
-        for (const char byte : QString(c).toUtf8())
-            out += QStringLiteral("%%1").arg(uchar(byte), 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return out;
-}
-
 }  // namespace
 
 QString sizeText(qint64 bytes) {
@@ -54,6 +40,20 @@ SpeedTexts speedTexts(qint64 speedKb) {
     t.caption = QStringLiteral("KAVO %1 Kb/s").arg(shown);
     t.bar = QStringLiteral("%1 Kb/s").arg(shown);
     return t;
+}
+
+QString oneLine(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (!breaksTheLine(c)) {
+            out += c;
+            continue;
+        }
+        for (const char byte : QString(c).toUtf8())
+            out += QStringLiteral("%%1").arg(uchar(byte), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
 }
 
 QString logLine(bool ok, const QString& date, const QString& time, const QString& address) {

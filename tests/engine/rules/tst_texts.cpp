@@ -88,14 +88,15 @@ private slots:
         QTest::newRow("CR LF and a forged line")
             << false << "http://h/a.htm\r\nOK    07/12/2026 13:05:21  http://h/b.htm"
             << "ERROR " + stamp + "http://h/a.htm%0D%0AOK    07/12/2026 13:05:21  http://h/b.htm";
-        QTest::newRow("LF alone") << true << "http://h/a\nb" << "OK    " + stamp + "http://h/a%0Ab";
-        QTest::newRow("CR alone") << true << "http://h/a\rb" << "OK    " + stamp + "http://h/a%0Db";
+        QTest::newRow("LF alone") << true << "http://h/a\nb"
+                                  << "OK    " + stamp + "http://h/a%0Ab";
+        QTest::newRow("CR alone") << true << "http://h/a\rb"
+                                  << "OK    " + stamp + "http://h/a%0Db";
         QTest::newRow("tab, NUL, escape and DEL")
             << true << QString::fromUtf8("http://h/\t\0\x1b\x7f", 13)
             << "OK    " + stamp + "http://h/%09%00%1B%7F";
-        QTest::newRow("next line (C1)")
-            << true << QString::fromUtf16(u"http://h/a\u0085b")
-            << "OK    " + stamp + "http://h/a%C2%85b";
+        QTest::newRow("next line (C1)") << true << QString::fromUtf16(u"http://h/a\u0085b")
+                                        << "OK    " + stamp + "http://h/a%C2%85b";
         QTest::newRow("line and paragraph separators")
             << true << QString::fromUtf16(u"http://h/a\u2028b\u2029c")
             << "OK    " + stamp + "http://h/a%E2%80%A8b%E2%80%A9c";

@@ -44,7 +44,8 @@ private slots:
         QTest::addColumn<bool>("controlChars");
         QTest::newRow("page") << "http://h.com/g/p.htm" << false;
         QTest::newRow("blank, percent sign, quotes") << "http://h.com/a b%0A'\"q\".htm" << false;
-        QTest::newRow("letters beyond ASCII") << QString::fromUtf16(u"http://h.com/\u00e9\u4e2d") << false;
+        QTest::newRow("letters beyond ASCII")
+            << QString::fromUtf16(u"http://h.com/\u00e9\u4e2d") << false;
         QTest::newRow("CR LF") << "http://h.com/a.htm\r\nOK" << true;
         QTest::newRow("LF") << "http://h.com/a\nb" << true;
         QTest::newRow("CR") << "http://h.com/a\rb" << true;
@@ -53,7 +54,8 @@ private slots:
         QTest::newRow("DEL") << "http://h.com/a\x7f" << true;
         QTest::newRow("next line (C1)") << QString::fromUtf16(u"http://h.com/a\u0085b") << true;
         QTest::newRow("line separator") << QString::fromUtf16(u"http://h.com/a\u2028b") << true;
-        QTest::newRow("paragraph separator") << QString::fromUtf16(u"http://h.com/a\u2029b") << true;
+        QTest::newRow("paragraph separator")
+            << QString::fromUtf16(u"http://h.com/a\u2029b") << true;
         QTest::newRow("in the host") << "http://h\n.com/" << true;
     }
     void hasControlChars() {
