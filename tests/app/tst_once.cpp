@@ -125,7 +125,7 @@ private slots:
                                         << "";
         QTest::newRow("address without a host") << "http:///x.htm"
                                                 << "x.htm"
-                                                << "http:///x.htm"
+                                                << "not an http or https address"
                                                 << "";
         QTest::newRow("line break in the address") << "/a.htm\r\nforged"
                                                    << "b.htm"
