@@ -6,8 +6,8 @@
 if(KAVO_BUILD_TESTS)
   set(KAVO_FAULT_TESTS faults_tst_concurrentedits faults_tst_crash faults_tst_faultround
                        faults_tst_hostilefiles faults_tst_hostileinput)
-  set(KAVO_PROGRAM_TESTS app_tst_commandline app_tst_instance app_tst_startatlogin app_tst_once
-                         ${KAVO_FAULT_TESTS})
+  set(KAVO_PROGRAM_TESTS app_tst_brokenpipe app_tst_commandline app_tst_instance app_tst_startatlogin
+                         app_tst_once ${KAVO_FAULT_TESTS})
   foreach(target ${KAVO_PROGRAM_TESTS})
     target_compile_definitions(${target} PRIVATE KAVO_BINARY="$<TARGET_FILE:kavo>")
     add_dependencies(${target} kavo)

@@ -19,6 +19,7 @@ target_include_directories(kavo_test_support PUBLIC tests src)
 target_link_libraries(kavo_test_support PUBLIC kavo_core Qt6::Test Qt6::Network)
 
 set(KAVO_TESTS
+  tests/app/tst_brokenpipe.cpp
   tests/app/tst_commandline.cpp
   tests/app/tst_instance.cpp
   tests/app/tst_once.cpp

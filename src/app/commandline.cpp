@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,6 +42,8 @@ void nameTheProgram() {
     QCoreApplication::setApplicationName(QStringLiteral("kavo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KAVO_VERSION));
 }
+
+void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 bool namesDisplay(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {

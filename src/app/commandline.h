@@ -12,6 +12,11 @@ inline constexpr char kWindowedProgram[] = "kavo-windows";
 // Names and versions the application object.
 void nameTheProgram();
 
+// First thing in both programs, as libcurl asks: a peer that closes its end
+// while a request writes, or a reader of stdout that goes away, fails that
+// one write instead of ending the program.
+void ignoreBrokenPipes();
+
 // What the command line asks for.
 struct CommandLine {
     bool once = false;

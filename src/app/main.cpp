@@ -57,6 +57,7 @@ int becomeWindowed(char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    app::ignoreBrokenPipes();
     if (const std::optional<int> status = runWithoutWindows(argc, argv)) return *status;
     return becomeWindowed(argv);
 }

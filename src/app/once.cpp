@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/messages.h"
+#include "engine/rules/displaytext.h"
 #include "engine/scheduler.h"
 #include "schedule/schedule.h"
 
@@ -13,6 +14,17 @@ int fail(const QString& message) {
     std::fprintf(stderr, "kavo: %s\n", qPrintable(message));
     return 1;
 }
+
+// A run nobody watches says on stderr which downloads failed and why, one line
+// each; downloads.log, when on, keeps its own lines as ever.
+class FailureLines : public engine::RoundView {
+public:
+    void rowFailed(const QString& address, const QString& target, const QString& reason) override {
+        std::fprintf(stderr, "kavo: could not download %s to %s: %s\n",
+                     qPrintable(engine::oneLine(address)), qPrintable(engine::oneLine(target)),
+                     qPrintable(engine::oneLine(reason)));
+    }
+};
 
 }  // namespace
 
@@ -24,7 +36,9 @@ int runOnce() {
             return fail(engine::kCannotBuildSchedule);
         }
     }
+    FailureLines failures;
     engine::Scheduler scheduler;
+    scheduler.setView(&failures);
     int status = 0;
     const auto end = [&status](const QString& message) {
         status = fail(message);

@@ -29,6 +29,7 @@ bool showWindows() {
 // hands a start with windows over to it, so runs without windows (kavo --once
 // from a timer) load no graphics library at all.
 int main(int argc, char* argv[]) {
+    app::ignoreBrokenPipes();
     // Without a display Qt would abort inside QApplication; say why instead.
     if (!platform::chooseDisplayPlatform(app::namesDisplay(argc, argv))) {
         app::refuseWithoutDisplay();

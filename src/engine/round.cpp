@@ -7,7 +7,7 @@
 #include "engine/rules/missedhours.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
-#include "platform/settings.h"
+#include "schedule/lastround.h"
 #include "schedule/ownfiles.h"
 #include "schedule/schedule.h"
 #include "engine/rules/contentlength.h"
@@ -43,6 +43,17 @@ public:
 bool nameTaken(const QString& target) {
     const QString name = schedule::withoutTrailingBlanks(target);
     return platform::FileSystem::FileExists(name) || platform::FileSystem::FolderExists(name);
+}
+
+// What the exception being handled says about why a row failed.
+QString currentReason() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
 }
 
 }  // namespace
@@ -82,8 +93,7 @@ bool Round::tick(const QDateTime& now) {
     previous_hour = current_hour;
     current_hour = hour;
     db.reset();  // the round walks what it kept: nothing holds the schedule meanwhile
-    platform::SaveSetting(schedule::kSettingsApp, schedule::kOptionsSection,
-                          schedule::kLastRoundKey, roundStamp(now));
+    schedule::recordLastRound(roundStamp(now));
 
     // A round begins.
     round_all_ok = true;
@@ -111,10 +121,7 @@ bool Round::tick(const QDateTime& now) {
 // hour's walk. Only the rows fetched are kept.
 QList<Round::WalkRow> Round::missedRows(platform::Database& db, const QDateTime& now,
                                         const QList<WalkRow>& dueNowRows) {
-    const QList<MissedHour> hours =
-        missedHours(platform::GetSetting(schedule::kSettingsApp, schedule::kOptionsSection,
-                                         schedule::kLastRoundKey),
-                    now);
+    const QList<MissedHour> hours = missedHours(schedule::lastRound(), now);
     const QSet<WalkRow> dueNow(dueNowRows.cbegin(), dueNowRows.cend());
     QHash<int, QList<WalkRow>> ofDay;  // per weekday, its rows due in one of its missed hours
     for (const MissedHour& past : hours) {
@@ -164,7 +171,7 @@ void Round::startFirstDownload() {
         issueRequest();
     } catch (...) {
         // An address that cannot be requested at all is this row's error.
-        errorPath();
+        errorPath(currentReason());
         return;
     }
     view_->downloadRequested(job_number);
@@ -220,17 +227,17 @@ bool Round::Inet1_StateChanged(int State) {
             try {
                 bodyArrived();
             } catch (...) {
-                errorPath();
+                errorPath(currentReason());
             }
             break;
         case platform::Inet::icError:
-            errorPath();
+            errorPath(Inet1->errorText());
             break;
         case platform::Inet::icResponseCompleted:
             try {
                 transferCompleted();
             } catch (...) {
-                errorPath();
+                errorPath(currentReason());
             }
             break;
         default:
@@ -326,7 +333,7 @@ void Round::commitPage() {
     if (page.copy == 0) return page.writer.commit();
     while (!page.writer.commitAsNew()) {
         target_path = page.copyName(++page.copy);
-        page.writer.setTarget(withoutTrailingBlanks(target_path));
+        page.writer.setTarget(schedule::withoutTrailingBlanks(target_path));
     }
 }
 
@@ -463,10 +470,11 @@ void Round::fetchPictures(const QString& page, const std::optional<QList<QByteAr
 }
 
 // A failed request, or a failure while its page was written or scanned: the
-// row is marked and the round goes on. A row passed over because it is not due
-// this hour comes here too, silently.
-void Round::errorPath() {
+// row is marked, the view is told why, and the round goes on. A row passed
+// over because it is not due this hour comes here too, silently.
+void Round::errorPath(const QString& reason) {
     page_.reset();  // the file beside the target goes; the target stays as it was
+    QString why = reason;
     for (;;) {
         if (transfer_started) {
             round_all_ok = false;
@@ -476,6 +484,7 @@ void Round::errorPath() {
             } catch (...) {
                 // The error line is all that could be said; the round goes on without it.
             }
+            view_->rowFailed(current_address, target_path, why);
             view_->rowEnded(RowEnd::Failed);
         } else {
             view_->rowEnded(RowEnd::Passed);
@@ -485,6 +494,7 @@ void Round::errorPath() {
             return;
         } catch (...) {
             // The next row's request could not be issued: that row fails the same way.
+            why = currentReason();
         }
     }
 }

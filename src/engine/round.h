@@ -51,6 +51,10 @@ public:
     // Bytes of the page and of its pictures received so far, while a picture arrives.
     virtual void picturesReceived(qint64 /*bytes*/) {}
     virtual void pictureSaved(qint64 /*number*/, qint64 /*bytes*/) {}
+    // A started download failed, and why (what the transfer or the file
+    // system said); its rowEnded(Failed) follows.
+    virtual void rowFailed(const QString& /*address*/, const QString& /*target*/,
+                           const QString& /*reason*/) {}
     virtual void rowEnded(RowEnd /*how*/) {}
     virtual void roundFinished(bool /*allOk*/) {}
 };
@@ -120,7 +124,7 @@ private:
     std::optional<QList<QByteArray>> pictureLinks();
     class Pictures;
     void fetchPictures(const QString& page, const std::optional<QList<QByteArray>>& links);
-    void errorPath();
+    void errorPath(const QString& reason);
     void nextRow();
     void endRound(bool allOk);
     void writeLog(bool ok);

@@ -35,6 +35,8 @@ const QString kHttps = QStringLiteral("https://");
 const QString kNotWeb = QStringLiteral("The URL is not starting with http://");
 const QString kNeedBoth = QStringLiteral("A source and a target is needed.");
 const QString kNotRequestable = QStringLiteral("The URL is not a valid web address");
+const QString kControlChars =
+    QStringLiteral("The URL has non valid chars (a line break or another control char)");
 const QString kOwnFile =
     QStringLiteral("The target is one of KV's own files (the schedule, the log or the settings)");
 const QString kBadName = QStringLiteral("The file name has non valid chars");
@@ -216,6 +218,7 @@ void NewGalleryWindow::Image18_Click() { TargetFileDialog::OpenFor(Text2->text()
 std::optional<QString> NewGalleryWindow::inputRefusal(const QString& address, const QString& target) {
     if (!address.startsWith(kHttp) && !address.startsWith(kHttps)) return kNotWeb;
     if (address == kHttp || address == kHttps || target.isEmpty()) return kNeedBoth;
+    if (webaddress::hasControlChars(address)) return kControlChars;
     if (!webaddress::isRequestable(address)) return kNotRequestable;
     if (ownfiles::isOwnFile(target)) return kOwnFile;
     const auto parts = targetpath::split(target);

@@ -30,6 +30,8 @@ namespace {
 const QString kSelectFirst = QStringLiteral("You have to select a source from the list");
 const QString kNoTarget = QStringLiteral("You have to give me a file to store the download");
 const QString kNotRequestable = QStringLiteral("The URL is not a valid web address");
+const QString kControlChars =
+    QStringLiteral("The URL has non valid chars (a line break or another control char)");
 const QString kOwnFile =
     QStringLiteral("The target is one of KV's own files (the schedule, the log or the settings)");
 const QString kNoDay = QStringLiteral("A download day is needed");
@@ -264,6 +266,8 @@ void UpdateGalleryWindow::Image26_Click() { TargetFileDialog::OpenFor(Text2->tex
 // Change's checks in their order: the message of the first that fails, or none.
 std::optional<QString> UpdateGalleryWindow::inputRefusal() const {
     if (Text2->text().isEmpty() || !row_chosen) return row_chosen ? kNoTarget : kSelectFirst;
+    // The address was stored elsewhere (sqlite3, an import): it may hold anything.
+    if (webaddress::hasControlChars(Text1->text())) return kControlChars;
     if (!webaddress::isRequestable(Text1->text())) return kNotRequestable;  // stored elsewhere
     const QString target = schedule::withoutTrailingBlanks(Text2->text());
     if (ownfiles::isOwnFile(target)) return kOwnFile;

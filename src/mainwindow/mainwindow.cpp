@@ -288,16 +288,22 @@ void MainWindow::fatal(const QString& message) {
 namespace {
 
 // A settings box: a tick made by the load is swallowed; a user's stores the
-// value for the next start and says so.
-void toggleSetting(bool& ignoreClick, const QCheckBox* box, const QString& section,
-                   const QString& key, const QString& onMessage, const QString& offMessage) {
+// value for the next start and says so. When the settings file cannot take
+// it, the message says that instead and the box shows what is stored.
+void toggleSetting(bool& ignoreClick, QCheckBox* box, const QString& section, const QString& key,
+                   const QString& onMessage, const QString& offMessage) {
     if (ignoreClick) {
         ignoreClick = false;
         return;
     }
     const bool on = box->isChecked();
-    platform::SaveSetting(schedule::kSettingsApp, section, key,
-                          on ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!platform::SaveSetting(schedule::kSettingsApp, section, key,
+                               on ? QStringLiteral("1") : QStringLiteral("0"))) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(schedule::settingIsOn(section, key));
+        ShowMessage(QStringLiteral("KV could not store this setting"));
+        return;
+    }
     ShowMessage(on ? onMessage : offMessage);
 }
 
@@ -334,12 +340,12 @@ void MainWindow::Check3_Click() {
                    : QStringLiteral("KV will not start by itself when you log in"));
 }
 
-// Catch-up counts from the next round on.
+// Catch-up counts from the next round on, as the box shows it once stored.
 void MainWindow::Check4_Click() {
-    scheduler->setCatchUp(Check4->isChecked());
     toggleSetting(ignore_catchup_click, Check4, kOptionsSection, kCatchUpKey,
                   QStringLiteral("KV will download what it missed while off at the next hour"),
                   QStringLiteral("KV will not download what it missed while off any more"));
+    scheduler->setCatchUp(Check4->isChecked());
 }
 
 void MainWindow::add_Click() {

@@ -15,8 +15,12 @@ inline const QString kSettingsApp = QStringLiteral("VU 6 Zuzizezu Daru");
 
 QString settingsFilePath(const QString& app);
 QString GetSetting(const QString& app, const QString& section, const QString& key);
-void SaveSetting(const QString& app, const QString& section, const QString& key,
+// False when the value could not be stored: the file or its folder cannot be
+// written, or the file cannot be read to keep what else it holds.
+bool SaveSetting(const QString& app, const QString& section, const QString& key,
                  const QString& value);
+// Removes a key; true when it is gone (or never was there).
+bool RemoveSetting(const QString& app, const QString& section, const QString& key);
 // Every key of a section with its value, sorted by key; values that are not
 // plain text read as absent, as in GetSetting.
 QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString& section);

@@ -10,7 +10,8 @@ using platform::FileSystem;
 
 QStringList hostPaths() {
     QStringList paths;
-    for (const QString& name : {schedule::kDefaultFileName, schedule::storedName(), kLogFile}) {
+    for (const QString& name :
+         {schedule::kDefaultFileName, schedule::storedName(), kLogFile, kLastRoundFile}) {
         if (name.isEmpty()) continue;
         try {
             paths << FileSystem::hostPath(name);

@@ -30,8 +30,8 @@ inline const QString kSmallBarKey = QStringLiteral("minimizado");
 inline const QString kNoticeKey = QStringLiteral("Constraint");
 
 // Section "Options": "CatchUp" ("1": a round also fetches the rows of the hours
-// missed since the last one) and "LastRound" (the hour of the last round
-// begun, "dd/MM/yyyy HH").
+// missed since the last one) and "LastRound" (where earlier versions kept the
+// hour of the last round for every folder at once; see lastround.h).
 inline const QString kOptionsSection = QStringLiteral("Options");
 inline const QString kCatchUpKey = QStringLiteral("CatchUp");
 inline const QString kLastRoundKey = QStringLiteral("LastRound");

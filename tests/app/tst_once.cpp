@@ -4,6 +4,7 @@
 #include "engine/rules/missedhours.h"
 #include "mainwindow/mainwindow_fixture.h"
 #include "schedule/hours.h"
+#include "schedule/lastround.h"
 #include "support/foreignlock.h"
 #include "support/hostfiles.h"
 #include "support/httpserver.h"
@@ -103,6 +104,65 @@ private slots:
         }
     }
 
+    // Each failed download says on stderr what failed and why, one line each;
+    // the rows that went well, and those not due, say nothing.
+    void failedDownloadsSayWhy_data() {
+        QTest::addColumn<QString>("address");  // a path on the server, or a whole address
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("why");    // part of the reason given
+        QTest::addColumn<QString>("shown");  // the address as the line shows it; empty: as stored
+        QTest::newRow("target folder missing") << "/a.htm"
+                                               << "nofolder\\a.htm"
+                                               << "No such file or directory"
+                                               << "";
+        QTest::newRow("target folder is a file") << "/a.htm"
+                                                 << "afile\\a.htm"
+                                                 << "Not a directory"
+                                                 << "";
+        QTest::newRow("page not found") << "/missing.htm"
+                                        << "m.htm"
+                                        << "404"
+                                        << "";
+        QTest::newRow("address without a host") << "http:///x.htm"
+                                                << "x.htm"
+                                                << "not an http or https address"
+                                                << "";
+        QTest::newRow("line break in the address") << "/a.htm\r\nforged"
+                                                   << "b.htm"
+                                                   << ""
+                                                   << "/a.htm%0D%0Aforged";
+    }
+    void failedDownloadsSayWhy() {
+        QFETCH(QString, address);
+        QFETCH(QString, target);
+        QFETCH(QString, why);
+        QFETCH(QString, shown);
+        server_->serve("/a.htm", "page a");
+        server_->serve("/b.htm", "page b");
+        server_->status("/missing.htm", 404, "not here");
+        sandbox::writeBytes(work_ + "/afile", "a file");
+        if (address.startsWith('/')) address = server_->url(address);
+        if (shown.startsWith('/')) shown = server_->url(shown);
+        if (shown.isEmpty()) shown = address;
+        schedule::create("Bdatos");
+        addRow(server_->url("/b.htm"), "good.htm", kEveryDay, kAllHours);
+        addRow(server_->url("/never.htm"), "never.htm", kEveryDay, QString());
+        addRow(address, target, kEveryDay, kAllHours);
+
+        const Run run = runKavo({"--once"});
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        QStringList said;
+        for (const QByteArray& line : run.output.split('\n'))
+            if (line.startsWith("kavo: ")) said << QString::fromUtf8(line);
+        QCOMPARE(said.size(), 1);
+        const QString start = "kavo: could not download " + shown + " to " + target + ": ";
+        QVERIFY2(said[0].startsWith(start), qPrintable(said[0]));
+        QVERIFY2(said[0].size() > start.size() && said[0].contains(why), qPrintable(said[0]));
+        QCOMPARE(sandbox::readBytes(work_ + "/good.htm"), QByteArray("page b"));
+        QCOMPARE(logLines(), QStringList{});  // the log stays off, as set
+    }
+
     // A run that cannot do its round ends at once with 1 instead of waiting
     // for someone to close the message.
     void failingRunExitsWithOne_data() {
@@ -139,15 +199,13 @@ private slots:
         addRow(server_->url("/missed.htm"), "missed.htm", kEveryDay,
                schedule::hourCode(now.addSecs(-3600).time()));
         platform::SaveSetting(schedule::kSettingsApp, "Options", "CatchUp", catchUp);
-        platform::SaveSetting(schedule::kSettingsApp, "Options", "LastRound",
-                              engine::roundStamp(now.addSecs(-2 * 3600)));
+        QVERIFY(schedule::recordLastRound(engine::roundStamp(now.addSecs(-2 * 3600))));
         const Run run = runKavo({"--once"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(server_->requests(), fetched);
         // Whatever was fetched, this hour is recorded (a run at the turn of the hour records the
         // next).
-        const QString recorded =
-            platform::GetSetting(schedule::kSettingsApp, "Options", "LastRound");
+        const QString recorded = schedule::lastRound();
         QVERIFY2(recorded == engine::roundStamp(now) ||
                      recorded == engine::roundStamp(now.addSecs(3600)),
                  qPrintable(recorded));
@@ -167,7 +225,7 @@ private slots:
         QVERIFY2(run.output.contains("The download list is busy, trying again at the next run"),
                  run.output.constData());
         QCOMPARE(server_->requests(), QStringList{});
-        QCOMPARE(platform::GetSetting(schedule::kSettingsApp, "Options", "LastRound"), QString());
+        QCOMPARE(schedule::lastRound(), QString());
     }
 
     void helpNamesTheOption() {

@@ -8,6 +8,7 @@
 #include "platform/filesystem.h"
 #include "platform/inet.h"
 #include "platform/settings.h"
+#include "schedule/lastround.h"
 #include "schedule/schedule.h"
 #include "engine/rules/datedname.h"
 #include "support/foreignlock.h"
@@ -389,8 +390,9 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.first().first().toBool(), true);
         QVERIFY(!QFileInfo::exists(QStringLiteral("downloads.log")));
-        // The hour of the round is recorded all the same.
-        QCOMPARE(setting("LastRound"), QStringLiteral("08/01/2024 10"));
+        // The hour of the round is recorded all the same, in the working folder.
+        QCOMPARE(fileBytes("lastround.txt"), QByteArray("08/01/2024 10\n"));
+        QCOMPARE(schedule::lastRound(), QStringLiteral("08/01/2024 10"));
     }
 
     // Every slot HORA holds is read: a row is due at an hour written in any
@@ -471,7 +473,7 @@ private slots:
         add("too old", "09", sunday);
         db.reset();
         if (!catchUp.isNull()) setSetting("CatchUp", catchUp);
-        if (!lastRound.isNull()) setSetting("LastRound", lastRound);
+        if (!lastRound.isNull()) QVERIFY(schedule::recordLastRound(lastRound));
 
         Engine e;
         e.scheduler.setCatchUp(catchUp == "1");
@@ -492,7 +494,7 @@ private slots:
         QCOMPARE(logLines(), logged);
         for (const QString& path : fetched)
             QCOMPARE(fileBytes(path.mid(1)), path.mid(1).chopped(4).toUtf8());
-        QCOMPARE(setting("LastRound"), QStringLiteral("08/01/2024 10"));
+        QCOMPARE(schedule::lastRound(), QStringLiteral("08/01/2024 10"));
 
         // The next tick of the same hour starts nothing; the next hour catches nothing up.
         QCOMPARE(e.scheduler.tick(), engine::Scheduler::Tick::SameHour);
@@ -500,7 +502,87 @@ private slots:
         server.clearRequests();
         QCOMPARE(e.runRound(), std::optional<bool>(true));
         QCOMPARE(server.requests(), QStringList{});
-        QCOMPARE(setting("LastRound"), QStringLiteral("08/01/2024 11"));
+        QCOMPARE(schedule::lastRound(), QStringLiteral("08/01/2024 11"));
+    }
+
+    // Each working folder has its own lock, so its own last round: a KAVO in
+    // another folder meanwhile takes nothing from this folder's catch-up.
+    void lastRoundIsKeptPerWorkingFolder() {
+        HttpServer server;
+        server.serve("/a11.htm", "a at 11");
+        server.serve("/b11.htm", "b at 11");
+        const auto scheduleIn = [&](const QString& path) {
+            auto db = schedule::create(QStringLiteral("Bdatos"));
+            schedule::insert(*db, row(server.url(path), "page.htm", "11"));
+        };
+        const QString first = sandbox::freshWorkDir();
+        scheduleIn("/a11.htm");
+        {
+            Engine e;  // folder one, 10:37
+            e.scheduler.setCatchUp(true);
+            QCOMPARE(e.runRound(), std::optional<bool>(true));
+        }
+        const QString second = sandbox::freshWorkDir();
+        scheduleIn("/b11.htm");
+        Clock::setFixed(kMondayTen.addSecs(3600));
+        {
+            Engine e;  // folder two, 11:37
+            e.scheduler.setCatchUp(true);
+            QCOMPARE(e.runRound(), std::optional<bool>(true));
+        }
+        QCOMPARE(server.requests(), QStringList{"/b11.htm"});
+        server.clearRequests();
+
+        // Folder one again at 12:37: its 11 o'clock was missed here.
+        QVERIFY(QDir::setCurrent(first));
+        Clock::setFixed(kMondayTen.addSecs(2 * 3600));
+        Engine e;
+        e.scheduler.setCatchUp(true);
+        QCOMPARE(e.runRound(), std::optional<bool>(true));
+        QCOMPARE(server.requests(), QStringList{"/a11.htm"});
+        QCOMPARE(fileBytes("page.htm"), QByteArray("a at 11"));
+        QCOMPARE(sandbox::readBytes(first + "/lastround.txt"), QByteArray("08/01/2024 12\n"));
+        QCOMPARE(sandbox::readBytes(second + "/lastround.txt"), QByteArray("08/01/2024 11\n"));
+        QCOMPARE(setting("LastRound"), QString());
+    }
+
+    // The hour earlier versions kept in the settings for every folder is taken
+    // over by the first folder that begins a round, and then no longer kept
+    // there: another folder does not catch up from it.
+    void earlierLastRoundIsTakenOverOnce() {
+        HttpServer server;
+        server.serve("/a09.htm", "a at 09");
+        server.serve("/b11.htm", "b at 11");
+        setSetting("CatchUp", "1");
+        setSetting("LastRound", "08/01/2024 08");
+        const QString first = sandbox::freshWorkDir();
+        schedule::insert(*schedule::create(QStringLiteral("Bdatos")),
+                         row(server.url("/a09.htm"), "page.htm", "09"));
+        QCOMPARE(schedule::lastRound(), QStringLiteral("08/01/2024 08"));
+        {
+            Engine e;  // 10:37: 09 was missed since the earlier record
+            e.scheduler.setCatchUp(true);
+            QCOMPARE(e.runRound(), std::optional<bool>(true));
+        }
+        QCOMPARE(server.requests(), QStringList{"/a09.htm"});
+        QCOMPARE(schedule::lastRound(), QStringLiteral("08/01/2024 10"));
+        QCOMPARE(setting("LastRound"), QString());
+        QVERIFY(!sandbox::readBytes(sandbox::settingsFile()).contains("LastRound"));
+        QCOMPARE(setting("CatchUp"), QStringLiteral("1"));
+        server.clearRequests();
+
+        // Another folder at 12:37 has no round of its own yet: nothing to catch up.
+        sandbox::freshWorkDir();
+        schedule::insert(*schedule::create(QStringLiteral("Bdatos")),
+                         row(server.url("/b11.htm"), "page.htm", "11"));
+        QCOMPARE(schedule::lastRound(), QString());
+        Clock::setFixed(kMondayTen.addSecs(2 * 3600));
+        Engine e;
+        e.scheduler.setCatchUp(true);
+        QCOMPARE(e.runRound(), std::optional<bool>(true));
+        QCOMPARE(server.requests(), QStringList{});
+        QCOMPARE(schedule::lastRound(), QStringLiteral("08/01/2024 12"));
+        QCOMPARE(sandbox::readBytes(first + "/lastround.txt"), QByteArray("08/01/2024 10\n"));
     }
 
     // An address that cannot be requested at all, a target naming the
@@ -523,6 +605,8 @@ private slots:
                 << QVariant("/own.htm") << "<work>/Bdatos.mdb" << first;
             QTest::addRow("the settings, %s", where)
                 << QVariant("/own.htm") << "<settings>" << first;
+            QTest::addRow("the last round, %s", where)
+                << QVariant("/own.htm") << "lastround.txt" << first;
         }
     }
     void rowThatCannotBeFetched() {
@@ -573,7 +657,44 @@ private slots:
         QCOMPARE(fileBytes("after.htm"), QByteArray("good"));
         QCOMPARE(fileBytes("Bdatos.mdb"), scheduleBefore);
         QVERIFY(!sandbox::readBytes(sandbox::settingsFile()).contains(page));
+        QCOMPARE(fileBytes("lastround.txt"), QByteArray("08/01/2024 10\n"));
         QCOMPARE(QDir().entryList({"*kavopart*"}, QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    // An address edited into the schedule with a line break in it: its outcome
+    // stays on one line of the log, the break written escaped, and nothing it
+    // carries after the break reads as a line of its own.
+    void lineBreakInAnAddressStaysOnItsLogLine_data() {
+        QTest::addColumn<QString>("breakText");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("CR LF") << "\r\n"
+                               << "%0D%0A";
+        QTest::newRow("LF") << "\n"
+                            << "%0A";
+        QTest::newRow("CR") << "\r"
+                            << "%0D";
+    }
+    void lineBreakInAnAddressStaysOnItsLogLine() {
+        QFETCH(QString, breakText);
+        QFETCH(QString, escaped);
+        HttpServer server;
+        server.serve("/a.htm", "a");
+        server.serve("/good.htm", "good");
+        const QString forged = "OK    08/01/2024 10:37:00  " + server.url("/forged.htm");
+        auto db = schedule::create(QStringLiteral("Bdatos"));
+        db->Execute(
+            QStringLiteral("INSERT INTO URL_COPY VALUES (?, ?, 1, 0, 0, 0, 0, 0, 0, 0, '10')"),
+            {server.url("/a.htm") + breakText + forged, "a.htm"});
+        schedule::insert(*db, row(server.url("/good.htm"), "good.htm", "10"));
+        db.reset();
+
+        Engine e;
+        QCOMPARE(e.runRound(), std::optional<bool>(false));
+        QCOMPARE(
+            logLines(),
+            (QStringList{"ERROR 08/01/2024 10:37:00  " + server.url("/a.htm") + escaped + forged,
+                         "OK    08/01/2024 10:37:00  " + server.url("/good.htm")}));
+        QCOMPARE(fileBytes("good.htm"), QByteArray("good"));
     }
 
     // A schedule another program holds at a tick: the tick gives up soon and
@@ -584,7 +705,7 @@ private slots:
         auto db = schedule::create(QStringLiteral("Bdatos"));
         schedule::insert(*db, row(server.url("/page.htm"), "page.htm", "10"));
         db.reset();
-        setSetting("LastRound", "08/01/2024 09");
+        QVERIFY(schedule::recordLastRound("08/01/2024 09"));
 
         Engine e;
         ForeignLock lock(QStringLiteral("Bdatos.mdb"));
@@ -593,13 +714,13 @@ private slots:
         waited.start();
         QCOMPARE(e.scheduler.tick(), engine::Scheduler::Tick::ScheduleBusy);
         QVERIFY2(waited.elapsed() < 2000, qPrintable(QString::number(waited.elapsed())));
-        QCOMPARE(setting("LastRound"), QStringLiteral("08/01/2024 09"));
+        QCOMPARE(schedule::lastRound(), QStringLiteral("08/01/2024 09"));
         QCOMPARE(server.requests(), QStringList{});
 
         lock.release();
         QCOMPARE(e.runRound(), std::optional<bool>(true));
         QCOMPARE(server.requests(), QStringList{"/page.htm"});
-        QCOMPARE(setting("LastRound"), QStringLiteral("08/01/2024 10"));
+        QCOMPARE(schedule::lastRound(), QStringLiteral("08/01/2024 10"));
     }
 
     // A file that is not a database is no busy schedule.

@@ -18,6 +18,8 @@ const QString kPathError = QStringLiteral(
     "Check there is not already a file named just the same.");
 const QString kNoFileName = QStringLiteral("A file name is needed at the end of the target");
 const QString kNotRequestable = QStringLiteral("The URL is not a valid web address");
+const QString kControlChars =
+    QStringLiteral("The URL has non valid chars (a line break or another control char)");
 const QString kOwnFile =
     QStringLiteral("The target is one of KV's own files (the schedule, the log or the settings)");
 const QString kPickerFallback = QStringLiteral(
@@ -270,6 +272,19 @@ private slots:
         QTest::newRow("port out of range")
             << "http://h.com:99999/x.htm"
             << "C:\\a\\p.htm" << true << true << kNotRequestable << "" << false;
+        // Control characters, which would break the line of the log the address is written on.
+        QTest::newRow("line break in the address")
+            << link + "\r\nOK    08/01/2024 10:37:00  http://h.com/forged.htm"
+            << "C:\\a\\p.htm" << true << true << kControlChars << "" << false;
+        QTest::newRow("line feed in the host")
+            << "http://h.c\nom/x.htm"
+            << "C:\\a\\p.htm" << true << true << kControlChars << "" << false;
+        QTest::newRow("tab in the path")
+            << "http://h.com/a\tb.htm"
+            << "C:\\a\\p.htm" << true << true << kControlChars << "" << false;
+        QTest::newRow("line separator in the path")
+            << QString::fromUtf16(u"http://h.com/a\u2028b.htm") << "C:\\a\\p.htm" << true << true
+            << kControlChars << "" << false;
         // The program's own files, bare or through a drive path or a link.
         const QString work = QDir::currentPath();
         QTest::newRow("the schedule, bare")

@@ -25,6 +25,8 @@ const QString kNoHour = QStringLiteral("A download hour is needed");
 const QString kNotStored = QStringLiteral("The file name has non valid chars.");
 const QString kGone = QStringLiteral("The download does not exist any more.");
 const QString kNotRequestable = QStringLiteral("The URL is not a valid web address");
+const QString kControlChars =
+    QStringLiteral("The URL has non valid chars (a line break or another control char)");
 const QString kOwnFile =
     QStringLiteral("The target is one of KV's own files (the schedule, the log or the settings)");
 const QString kChanged =
@@ -485,6 +487,14 @@ private slots:
             << "http://:80/x.htm" << kGallery.destino << kNotRequestable;
         QTest::newRow("not a web address")
             << "ftp://h.com/x.htm" << kGallery.destino << kNotRequestable;
+        // Stored with sqlite3 or an import: a line break would forge lines of the log.
+        QTest::newRow("line break in the address")
+            << gallery + "\r\nOK    08/01/2024 10:37:00  http://pics.example/forged.htm"
+            << kGallery.destino << kControlChars;
+        QTest::newRow("line feed in the host")
+            << "http://pics.exam\nple/gallery/" << kGallery.destino << kControlChars;
+        QTest::newRow("NUL in the path")
+            << gallery + QChar(0) + "x.htm" << kGallery.destino << kControlChars;
         QTest::newRow("the schedule, bare") << gallery << "Bdatos.mdb" << kOwnFile;
         QTest::newRow("the schedule through drive Z:")
             << gallery << "<work>\\Bdatos.mdb" << kOwnFile;

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <optional>
 
 #include "controls/twips.h"
 #include "dropbar/dropbar.h"
@@ -80,7 +81,7 @@ private slots:
         const QString odd = work_ + "/" + name;
         QVERIFY(QDir().mkpath(odd));
         QVERIFY(QDir::setCurrent(odd));
-        MainWindow* form = win<MainWindow>();
+        win<MainWindow>();
         QCOMPARE(shownMessage(), QString());
         QCOMPARE(Registry::instance().loaded<MainWindow>(), form);
         QVERIFY(!schedule::needsCreation());
@@ -279,6 +280,63 @@ private slots:
         check->click();
         QCOMPARE(debug(key), atStart);
         QVERIFY(!shownMessage().isEmpty());
+    }
+
+    // A settings file that cannot take the change: the message says so and the
+    // box shows what is stored, which is what the next start reads.
+    void settingThatCannotBeStored_data() {
+        QTest::addColumn<int>("box");  // 1 APP LOG, 2 the small bar, 4 CATCH UP
+        QTest::addColumn<QString>("atStart");
+        QTest::addColumn<bool>("readOnly");  // else a folder stands where the file goes
+        const QList<QPair<int, const char*>> boxes{{1, "log"}, {2, "small bar"}, {4, "catch-up"}};
+        for (const auto& [box, name] : boxes) {
+            QTest::addRow("%s, a folder in place of the file", name) << box << QString() << false;
+            QTest::addRow("%s on, read-only file and folder", name) << box << "1" << true;
+            QTest::addRow("%s off, read-only file and folder", name) << box << "0" << true;
+        }
+    }
+    void settingThatCannotBeStored() {
+        QFETCH(int, box);
+        QFETCH(QString, atStart);
+        QFETCH(bool, readOnly);
+        const QString section = box == 4 ? "Options" : "debug info";
+        const QString key = box == 1 ? "log" : box == 2 ? "minimizado" : "CatchUp";
+        const auto stored = [&] {
+            return platform::GetSetting(schedule::kSettingsApp, section, key);
+        };
+        if (!atStart.isNull())
+            QVERIFY(platform::SaveSetting(schedule::kSettingsApp, section, key, atStart));
+        MainWindow* form = win<MainWindow>();
+        QCheckBox* check = box == 1 ? form->Check1 : box == 2 ? form->Check2 : form->Check4;
+        const bool on = atStart == "1";
+        QCOMPARE(check->isChecked(), on);
+
+        const QString file = sandbox::settingsFile();
+        const QFileDevice::Permissions writable = QFile::permissions(sandbox::configHome());
+        auto restore = qScopeGuard([&] {
+            QFile::setPermissions(sandbox::configHome(), writable);
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QDir().rmdir(file);
+        });
+        std::optional<sandbox::ModesEnforced> modes;
+        if (readOnly) {
+            QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+            QVERIFY(QFile::setPermissions(sandbox::configHome(),
+                                          QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            modes.emplace();
+            if (!modes->active()) QSKIP("file modes do not bind this process");
+        } else {
+            QFile::remove(file);
+            QVERIFY(QDir().mkdir(file));
+        }
+        const QByteArray before = readOnly ? sandbox::readBytes(file) : QByteArray();
+
+        check->click();
+        QCOMPARE(shownMessage(), QStringLiteral("KV could not store this setting"));
+        QCOMPARE(check->isChecked(), on);
+        QCOMPARE(stored(), readOnly ? atStart : QString());
+        if (readOnly) QCOMPARE(sandbox::readBytes(file), before);
+        if (box == 4) QCOMPARE(form->scheduler->catchUpEnabled(), on);
     }
 
     // START AT LOGIN shows whether the autostart entry is there, and writes

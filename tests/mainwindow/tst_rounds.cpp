@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/mainwindow_fixture.h"
+#include "schedule/lastround.h"
 #include "support/foreignlock.h"
 #include "support/hostfiles.h"
 #include "support/httpserver.h"
@@ -321,15 +322,14 @@ private slots:
         scheduled("missed", "08");
         scheduled("now", "10");
         platform::SaveSetting(schedule::kSettingsApp, "Options", "CatchUp", "1");
-        platform::SaveSetting(schedule::kSettingsApp, "Options", "LastRound", "08/01/2024 07");
+        QVERIFY(schedule::recordLastRound("08/01/2024 07"));
         MainWindow* form = loadForm();
         QCOMPARE(runRound(form), std::optional<bool>(true));
         QCOMPARE(requested(), (QStringList{"/missed.htm", "/now.htm"}));
         QCOMPARE(items(form->List1), (QStringList{page("missed"), page("now")}));
         QCOMPARE(items(form->List2), (QStringList{"OK", "OK"}));
         QCOMPARE(form->ProgressBar1->maximum(), 2);
-        QCOMPARE(platform::GetSetting(schedule::kSettingsApp, "Options", "LastRound"),
-                 QStringLiteral("08/01/2024 10"));
+        QCOMPARE(schedule::lastRound(), QStringLiteral("08/01/2024 10"));
     }
 
     // Addresses typed with quotes are data, never part of the statement.

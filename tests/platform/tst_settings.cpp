@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <optional>
 
 #include "platform/settings.h"
 #include "support/hostfiles.h"
@@ -34,7 +35,7 @@ private slots:
 
     void fileLivesInTheConfigFolder() {
         QCOMPARE(platform::settingsFilePath(kSettingsApp), sandbox::settingsFile());
-        SaveSetting(kSettingsApp, "debug info", "log", "1");
+        QVERIFY(SaveSetting(kSettingsApp, "debug info", "log", "1"));
         QVERIFY(QFileInfo(sandbox::settingsFile()).isFile());
         QVERIFY(sandbox::readBytes(sandbox::settingsFile()).contains("log=1"));
     }
@@ -94,9 +95,74 @@ private slots:
         QDir().mkdir(sandbox::settingsFile());
         for (const auto& [section, key] : kKeys)
             QCOMPARE(GetSetting(kSettingsApp, section, key), QString());
-        SaveSetting(kSettingsApp, "debug info", "log", "1");  // must not crash or throw
+        QVERIFY(!SaveSetting(kSettingsApp, "debug info", "log", "1"));  // must not crash or throw
         QVERIFY(QFileInfo(sandbox::settingsFile()).isDir());
         QDir().rmdir(sandbox::settingsFile());
+    }
+
+    // A save that does not reach the file says so, whoever runs the program:
+    // what is stored stays what every reader sees, and the change is not
+    // written later with another save either.
+    void saveThatCannotBeStoredSaysSo_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a folder in place of the file") << "folder";
+        QTest::newRow("a file in place of its folder") << "file";
+        QTest::newRow("read-only file and folder") << "read-only";
+    }
+    void saveThatCannotBeStoredSaysSo() {
+        QFETCH(QString, where);
+        QVERIFY(SaveSetting(kSettingsApp, "debug info", "minimizado", "1"));
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        const QString file = sandbox::settingsFile();
+        const QString underAFile = sandbox::root() + "/afile";
+        const QFileDevice::Permissions folderModes = QFile::permissions(sandbox::configHome());
+        std::optional<sandbox::ModesEnforced> modes;
+        const auto writableAgain = [&] {
+            modes.reset();
+            qputenv("XDG_CONFIG_HOME", saved);
+            QFile::setPermissions(sandbox::configHome(), folderModes);
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QDir().rmdir(file);
+            QFile::remove(underAFile);
+        };
+        auto restore = qScopeGuard(writableAgain);
+        if (where == "folder") {
+            QFile::remove(file);
+            QVERIFY(QDir().mkdir(file));
+        } else if (where == "file") {
+            sandbox::writeBytes(underAFile, "a file");
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(underAFile + "/config"));
+        } else {
+            QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+            QVERIFY(QFile::setPermissions(sandbox::configHome(),
+                                          QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            modes.emplace();
+            if (!modes->active()) QSKIP("file modes do not bind this process");
+        }
+        const QString stored = where == "read-only" ? "1" : "";
+        QVERIFY(!SaveSetting(kSettingsApp, "debug info", "log", "1"));         // a new key
+        QVERIFY(!SaveSetting(kSettingsApp, "debug info", "minimizado", "0"));  // a stored one
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "log"), QString());
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "minimizado"), stored);
+
+        writableAgain();
+        QVERIFY(SaveSetting(kSettingsApp, "debug info", "Constraint", "0"));
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "log"), QString());
+        QCOMPARE(GetSetting(kSettingsApp, "debug info", "minimizado"), where == "folder" ? "" : "1");
+        const QByteArray bytes = sandbox::readBytes(file);
+        QVERIFY2(!bytes.contains("log=") && !bytes.contains("minimizado=0"), bytes.constData());
+    }
+
+    // A removed key is gone for the next reader; the others stay.
+    void removeSettingKeepsTheOthers() {
+        QVERIFY(platform::RemoveSetting(kSettingsApp, "Options", "LastRound"));  // no file yet
+        QVERIFY(!QFileInfo::exists(sandbox::settingsFile()));
+        QVERIFY(SaveSetting(kSettingsApp, "Options", "LastRound", "08/01/2024 10"));
+        QVERIFY(SaveSetting(kSettingsApp, "Options", "CatchUp", "1"));
+        QVERIFY(platform::RemoveSetting(kSettingsApp, "Options", "LastRound"));
+        QCOMPARE(GetSetting(kSettingsApp, "Options", "LastRound"), QString());
+        QCOMPARE(GetSetting(kSettingsApp, "Options", "CatchUp"), "1");
+        QVERIFY(!sandbox::readBytes(sandbox::settingsFile()).contains("LastRound"));
     }
 
     // Root reads a mode-000 file anyway; an ordinary user cannot, and then

@@ -19,7 +19,7 @@ QString onDriveZ(const QString& hostPath) {
 
 }  // namespace
 
-// Which targets name the schedule, the log or the settings file: the saves
+// Which targets name the schedule, the log, the last round or the settings file: the saves
 // refuse them and a round never writes them.
 class TestOwnFiles : public QObject {
     Q_OBJECT
@@ -47,6 +47,9 @@ private slots:
         QTest::newRow("a second name of the schedule") << "C:\\hard.mdb" << true;
         QTest::newRow("the log, bare") << "downloads.log" << true;
         QTest::newRow("the log through Z:") << "<work>\\downloads.log" << true;
+        QTest::newRow("the last round, bare") << "lastround.txt" << true;
+        QTest::newRow("the last round through Z:") << "<work>\\lastround.txt" << true;
+        QTest::newRow("the last round with a dot-dot") << "D:\\sub\\..\\lastround.txt" << true;
         QTest::newRow("the settings file") << "<settings>" << true;
         QTest::newRow("the same name in another folder") << "C:\\Bdatos.mdb" << false;
         QTest::newRow("the log's name in another folder") << "D:\\g\\downloads.log" << false;

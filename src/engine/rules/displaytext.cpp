@@ -14,6 +14,13 @@ QString signedText(double value) {
     return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + digits;
 }
 
+// A character that could end or bend the line it is written on.
+bool breaksTheLine(QChar c) {
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
+
 }  // namespace
 
 QString sizeText(qint64 bytes) {
@@ -35,9 +42,23 @@ SpeedTexts speedTexts(qint64 speedKb) {
     return t;
 }
 
+QString oneLine(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (!breaksTheLine(c)) {
+            out += c;
+            continue;
+        }
+        for (const char byte : QString(c).toUtf8())
+            out += QStringLiteral("%%1").arg(uchar(byte), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
 QString logLine(bool ok, const QString& date, const QString& time, const QString& address) {
     return (ok ? QStringLiteral("OK    ") : QStringLiteral("ERROR ")) + date + QLatin1Char(' ') +
-           time + QStringLiteral("  ") + address;
+           time + QStringLiteral("  ") + oneLine(address);
 }
 
 }  // namespace engine

@@ -20,8 +20,14 @@ struct SpeedTexts {
 };
 SpeedTexts speedTexts(qint64 speedKb);  // zero or negative shows 0
 
+// A text that stays on the one line it is written on: each control character
+// in it (line breaks included, and the Unicode line and paragraph separators)
+// percent-encoded, byte by byte of its UTF-8 form ("\r\n" -> "%0D%0A").
+QString oneLine(const QString& text);
+
 // One line of downloads.log, without its line end:
-// "OK    " or "ERROR " + date + " " + time + "  " + address.
+// "OK    " or "ERROR " + date + " " + time + "  " + address, the address as
+// oneLine writes it, so a stored address can never forge a line of its own.
 QString logLine(bool ok, const QString& date, const QString& time, const QString& address);
 
 }  // namespace engine

@@ -13,4 +13,14 @@ bool isRequestable(const QString& address) {
     return url.isValid() && !url.host().isEmpty();
 }
 
+bool hasControlChars(const QString& address) {
+    for (const QChar c : address) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace webaddress

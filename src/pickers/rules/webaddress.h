@@ -11,4 +11,9 @@ namespace webaddress {
 // transfer reads it, so a blank in the path is no reason to refuse it.
 bool isRequestable(const QString& address);
 
+// True when the address holds a control character (a line break, a tab, NUL
+// ...) or a Unicode line or paragraph separator: no web address does, and one
+// stored with it would break the lines it is written on.
+bool hasControlChars(const QString& address);
+
 }  // namespace webaddress

@@ -77,14 +77,38 @@ private slots:
 
     void logLine_data() {
         QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("line");
-        QTest::newRow("completed") << true << "OK    07/12/2026 13:05:21  http://h/g/a.htm";
-        QTest::newRow("failed") << false << "ERROR 07/12/2026 13:05:21  http://h/g/a.htm";
+        const QString stamp = "07/12/2026 13:05:21  ";
+        QTest::newRow("completed") << true << "http://h/g/a.htm"
+                                   << "OK    " + stamp + "http://h/g/a.htm";
+        QTest::newRow("failed") << false << "http://h/g/a.htm"
+                                << "ERROR " + stamp + "http://h/g/a.htm";
+        // An address edited into the schedule by hand: whatever it holds, one line.
+        QTest::newRow("CR LF and a forged line")
+            << false << "http://h/a.htm\r\nOK    07/12/2026 13:05:21  http://h/b.htm"
+            << "ERROR " + stamp + "http://h/a.htm%0D%0AOK    07/12/2026 13:05:21  http://h/b.htm";
+        QTest::newRow("LF alone") << true << "http://h/a\nb"
+                                  << "OK    " + stamp + "http://h/a%0Ab";
+        QTest::newRow("CR alone") << true << "http://h/a\rb"
+                                  << "OK    " + stamp + "http://h/a%0Db";
+        QTest::newRow("tab, NUL, escape and DEL")
+            << true << QString::fromUtf8("http://h/\t\0\x1b\x7f", 13)
+            << "OK    " + stamp + "http://h/%09%00%1B%7F";
+        QTest::newRow("next line (C1)") << true << QString::fromUtf16(u"http://h/a\u0085b")
+                                        << "OK    " + stamp + "http://h/a%C2%85b";
+        QTest::newRow("line and paragraph separators")
+            << true << QString::fromUtf16(u"http://h/a\u2028b\u2029c")
+            << "OK    " + stamp + "http://h/a%E2%80%A8b%E2%80%A9c";
+        QTest::newRow("blanks, percent signs and letters stay")
+            << true << QString::fromUtf16(u"http://h/a b%20\u00e9.htm")
+            << "OK    " + stamp + QString::fromUtf16(u"http://h/a b%20\u00e9.htm");
     }
     void logLine() {
         QFETCH(bool, ok);
+        QFETCH(QString, address);
         QFETCH(QString, line);
-        QCOMPARE(engine::logLine(ok, "07/12/2026", "13:05:21", "http://h/g/a.htm"), line);
+        QCOMPARE(engine::logLine(ok, "07/12/2026", "13:05:21", address), line);
     }
 
     void datedName_data() {

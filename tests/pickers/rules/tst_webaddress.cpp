@@ -37,6 +37,32 @@ private slots:
         QFETCH(bool, requestable);
         QCOMPARE(webaddress::isRequestable(address), requestable);
     }
+
+    // Characters no address holds, whatever else it is.
+    void hasControlChars_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("controlChars");
+        QTest::newRow("page") << "http://h.com/g/p.htm" << false;
+        QTest::newRow("blank, percent sign, quotes") << "http://h.com/a b%0A'\"q\".htm" << false;
+        QTest::newRow("letters beyond ASCII")
+            << QString::fromUtf16(u"http://h.com/\u00e9\u4e2d") << false;
+        QTest::newRow("CR LF") << "http://h.com/a.htm\r\nOK" << true;
+        QTest::newRow("LF") << "http://h.com/a\nb" << true;
+        QTest::newRow("CR") << "http://h.com/a\rb" << true;
+        QTest::newRow("tab") << "http://h.com/a\tb" << true;
+        QTest::newRow("NUL") << QString::fromUtf8("http://h.com/a\0b", 16) << true;
+        QTest::newRow("DEL") << "http://h.com/a\x7f" << true;
+        QTest::newRow("next line (C1)") << QString::fromUtf16(u"http://h.com/a\u0085b") << true;
+        QTest::newRow("line separator") << QString::fromUtf16(u"http://h.com/a\u2028b") << true;
+        QTest::newRow("paragraph separator")
+            << QString::fromUtf16(u"http://h.com/a\u2029b") << true;
+        QTest::newRow("in the host") << "http://h\n.com/" << true;
+    }
+    void hasControlChars() {
+        QFETCH(QString, address);
+        QFETCH(bool, controlChars);
+        QCOMPARE(webaddress::hasControlChars(address), controlChars);
+    }
 };
 
 KAVO_TEST_CORE_MAIN(TestWebAddress)
