@@ -31,8 +31,9 @@ QString lastRound() {
 
 bool recordLastRound(const QString& stamp) {
     try {
-        platform::FileSystem::WriteFile(ownfiles::kLastRoundFile,
-                                        (stamp + QLatin1Char('\n')).toUtf8());
+        platform::AtomicWriter file(ownfiles::kLastRoundFile);
+        file.write((stamp + QLatin1Char('\n')).toUtf8());
+        file.commit();
     } catch (const platform::FsError&) {
         return false;
     }

@@ -81,7 +81,7 @@ private slots:
         const QString odd = work_ + "/" + name;
         QVERIFY(QDir().mkpath(odd));
         QVERIFY(QDir::setCurrent(odd));
-        win<MainWindow>();
+        MainWindow* form = win<MainWindow>();
         QCOMPARE(shownMessage(), QString());
         QCOMPARE(Registry::instance().loaded<MainWindow>(), form);
         QVERIFY(!schedule::needsCreation());

@@ -128,7 +128,8 @@ private slots:
         QCOMPARE(debug("log"), QStringLiteral("1"));
         QCOMPARE(runRound(form), std::optional<bool>(false));
         QCOMPARE(items(form->List2), (QStringList{"OK", "ERROR"}));
-        QCOMPARE(sandbox::entriesOf(work_), (QStringList{"Bdatos.mdb", "ok.htm"}));
+        // No log; the round's hour is the folder's own record, log or not.
+        QCOMPARE(sandbox::entriesOf(work_), (QStringList{"Bdatos.mdb", "lastround.txt", "ok.htm"}));
     }
 
     // A success line that cannot be written makes the transfer an error.
