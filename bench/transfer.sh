@@ -290,13 +290,14 @@ PY
         else set_now=$([ "${eset[$i]}" = a ] && echo b || echo a); fi
         ln -sfn "pics-$set_now" "$gal/pics"; eset[$i]=$set_now
         (cd "$work/e$i/work" && HOME=$work/e$i/home XDG_CONFIG_HOME=$work/e$i/config \
-           QT_QPA_PLATFORM=offscreen strace -ff -qq -s 4096 -o "$work/strace-$i-$kind" \
+           QT_QPA_PLATFORM=offscreen strace -ff -qq -T -s 4096 -o "$work/strace-$i-$kind" \
            -e trace=fdatasync,fsync,linkat,rename,renameat,renameat2,close \
            "${programs[$i]}" --once >/dev/null 2>&1) || true
         python3 - "${names[$i]}" "$kind" "$work/strace-$i-$kind" <<'PY'
 import glob, re, sys
 name, kind, prefix = sys.argv[1:]
 syncs = links_new = renames = renames_synced = 0
+sync_seconds = 0.0
 for path in glob.glob(prefix + ".*"):  # one file per thread: no call is split
     synced = set()  # descriptors synced since they were opened
     parts = {}      # part name -> its bytes were synced before it got that name
@@ -307,6 +308,8 @@ for path in glob.glob(prefix + ".*"):  # one file per thread: no call is split
         call, args = m.group(1), m.group(2)
         if call in ("fdatasync", "fsync"):
             syncs += 1
+            took = re.search(r"<([\d.]+)>\s*$", line)
+            sync_seconds += float(took.group(1)) if took else 0.0
             synced.add(args.split(",")[0])
         elif call == "close":
             synced.discard(args)
@@ -322,8 +325,9 @@ for path in glob.glob(prefix + ".*"):  # one file per thread: no call is split
             if names and ".kavopart-" in names[0]:
                 renames += 1
                 renames_synced += parts.get(names[0], False)
-print(f"  {name:7} {kind:7} gallery: {syncs} fdatasync, {links_new} new files linked in place, "
-      f"{renames} renames over a copy, {renames_synced} of them synced first")
+print(f"  {name:7} {kind:7} gallery: {syncs} fdatasync ({sync_seconds:.3f} s), "
+      f"{links_new} new files linked in place, {renames} renames over a copy, "
+      f"{renames_synced} of them synced first")
 PY
       done
     done
